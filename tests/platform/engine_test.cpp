@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/player.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+class Probe : public Behaviour {
+public:
+    std::string tag = "probe";
+    int updates = 0;
+
+protected:
+    void OnCreate() override { gEvents.push_back(tag + ".create"); }
+    void OnEnabled() override { gEvents.push_back(tag + ".enable"); }
+    void Start() override { gEvents.push_back(tag + ".start@" + std::to_string(Time::frameCount())); }
+    void Update() override {
+        ++updates;
+        gEvents.push_back(tag + ".update@" + std::to_string(Time::frameCount()));
+    }
+    void OnDisabled() override { gEvents.push_back(tag + ".disable"); }
+    void OnDestroyed() override { gEvents.push_back(tag + ".destroy"); }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetConsole(false);
+        gEvents.clear();
+    }
+    Player player;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, LifecycleRunsCreateInsideAddStartBeforeFirstUpdateAndDeferredDestroy) {
+    auto obj = SceneObject::Create("A");
+    auto probe = obj->AddComponent<Probe>();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"probe.create", "probe.enable"}));
+    player.Tick(0.1f);
+    player.Tick(0.1f);
+    EXPECT_EQ(probe->updates, 2);
+    EXPECT_EQ(gEvents[2], "probe.start@0");
+    EXPECT_EQ(gEvents[3], "probe.update@0");
+
+    gEvents.clear();
+    Destroy(obj);
+    EXPECT_TRUE(obj);  // still there until the frame ends
+    EXPECT_TRUE(obj->IsMarkedForDestroy());
+    EXPECT_FALSE(FindObject("A"));  // searches skip it
+    player.Tick(0.1f);
+    EXPECT_FALSE(obj);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"probe.update@2", "probe.disable", "probe.destroy"}));
+}
+
+TEST_F(EngineTest, DestroyNowAndInactiveObjects) {
+    auto obj = SceneObject::Create("A");
+    auto probe = obj->AddComponent<Probe>();
+    obj->SetActive(false);
+    player.Tick(0.1f);
+    EXPECT_EQ(probe->updates, 0);
+    EXPECT_FALSE(FindObject("A"));
+    EXPECT_FALSE(FindObjectOfType<Probe>());
+    EXPECT_TRUE(FindObjectOfType<Probe>(true));
+    obj->SetActive(true);
+    player.Tick(0.1f);
+    EXPECT_EQ(probe->updates, 1);
+    DestroyNow(obj);
+    EXPECT_FALSE(obj);
+}
+
+TEST_F(EngineTest, FindByNamePathAndTypeAndChildren) {
+    auto root = SceneObject::Create("Root");
+    auto ui = SceneObject::Create("UIRoot", root);
+    auto deep = SceneObject::Create("Deep", ui);
+    deep->AddComponent<Probe>();
+    EXPECT_EQ(FindObject("Deep"), deep);
+    EXPECT_EQ(FindObject("Root/UIRoot/Deep"), deep);
+    EXPECT_EQ(root->Find("UIRoot/Deep"), deep);
+    EXPECT_EQ(root->Find("UIRoot"), ui);
+    EXPECT_FALSE(root->Find("Deep"));
+    EXPECT_EQ(root->ChildCount(), 1u);
+    EXPECT_EQ(root->GetChild(0), ui);
+    EXPECT_EQ(deep->Path(), "Root/UIRoot/Deep");
+    EXPECT_EQ(FindObjectOfType<Probe>()->gameObject(), deep);
+
+    auto other = SceneObject::Create("Other");
+    other->SetParent(ui);
+    EXPECT_EQ(ui->ChildCount(), 2u);
+    root->SetParent(deep);  // a cycle is refused
+    EXPECT_FALSE(root->parent());
+}
+
+TEST_F(EngineTest, ComponentsByRegisteredFullName) {
+    ComponentRegistry::Register<Probe>("Test.Probe");
+    auto obj = SceneObject::Create("A");
+    auto c = obj->AddComponent("Test.Probe");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->TypeName(), "Test.Probe");
+    EXPECT_TRUE(obj->GetComponent<Probe>());
+    qxtest::LogCapture log;
+    EXPECT_FALSE(obj->AddComponent("No.Such"));
+    EXPECT_TRUE(log.Contains("No.Such"));
+}
+
+TEST_F(EngineTest, SceneChangeKeepsMarkedObjects) {
+    auto keep = SceneObject::Create("Keep");
+    keep->MarkSurviveSceneChange();
+    auto child = SceneObject::Create("Child", keep);
+    auto drop = SceneObject::Create("Drop");
+    player.LoadEmptyScene();
+    EXPECT_TRUE(keep);
+    EXPECT_TRUE(child);
+    EXPECT_TRUE(child->SurvivesSceneChange());
+    EXPECT_FALSE(drop);
+}
+
+namespace {
+
+class Runner : public Behaviour {};
+
+Routine Nested(std::vector<std::string>& log) {
+    log.push_back("nested.1@" + std::to_string(Time::frameCount()));
+    co_yield nullptr;
+    log.push_back("nested.2@" + std::to_string(Time::frameCount()));
+}
+
+Routine Outer(std::vector<std::string>& log) {
+    log.push_back("outer.1@" + std::to_string(Time::frameCount()));
+    co_yield nullptr;
+    log.push_back("outer.2@" + std::to_string(Time::frameCount()));
+    co_yield Nested(log);
+    log.push_back("outer.3@" + std::to_string(Time::frameCount()));
+    co_yield WaitForSeconds{0.25f};
+    log.push_back("outer.4@" + std::to_string(Time::frameCount()));
+}
+
+Routine Failing(int& steps) {
+    ++steps;
+    co_yield nullptr;
+    ++steps;
+    throw std::runtime_error("boom");
+}
+
+struct ManualOp : AsyncOperation {
+    bool done = false;
+    bool IsDone() const override { return done; }
+};
+
+Routine WaitsOn(std::shared_ptr<ManualOp> op, bool& flag, int& after) {
+    co_yield WaitUntil{[&flag] { return flag; }};
+    after = 1;
+    co_yield op;
+    after = 2;
+    co_yield WaitForSecondsRealtime{0.2f};
+    after = 3;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, RoutinesAdvanceAtOnceAndNestedRunsToItsEnd) {
+    auto runner = SceneObject::Create("R")->AddComponent<Runner>();
+    std::vector<std::string> log;
+    runner->StartCoroutine(Outer(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.1@0"}));
+    for (int i = 0; i < 6; ++i) player.Tick(0.1f);
+    // The nested routine starts in the frame the outer yields it, and the
+    // outer goes on in the frame the nested one ends.
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.1@0", "outer.2@1", "nested.1@1", "nested.2@2",
+                                             "outer.3@2", "outer.4@5"}));
+}
+
+TEST_F(EngineTest, RoutineWaitsOnScaledTimeConditionsAndOperations) {
+    auto runner = SceneObject::Create("R")->AddComponent<Runner>();
+    auto op = std::make_shared<ManualOp>();
+    bool flag = false;
+    int after = 0;
+    runner->StartCoroutine(WaitsOn(op, flag, after));
+    player.Tick(0.1f);
+    EXPECT_EQ(after, 0);
+    flag = true;
+    player.Tick(0.1f);
+    EXPECT_EQ(after, 1);
+    player.Tick(0.1f);
+    EXPECT_EQ(after, 1);
+    op->done = true;
+    player.Tick(0.1f);
+    EXPECT_EQ(after, 2);
+    Time::SetTimeScale(0);  // unscaled waits still run
+    player.Tick(0.1f);
+    player.Tick(0.1f);
+    EXPECT_EQ(after, 3);
+}
+
+TEST_F(EngineTest, RoutineErrorEndsOnlyThatRoutineAndIsLogged) {
+    qxtest::LogCapture log;
+    auto runner = SceneObject::Create("R")->AddComponent<Runner>();
+    int failingSteps = 0;
+    std::vector<std::string> other;
+    runner->StartCoroutine(Failing(failingSteps));
+    runner->StartCoroutine(Outer(other));
+    for (int i = 0; i < 6; ++i) player.Tick(0.1f);
+    EXPECT_EQ(failingSteps, 2);
+    EXPECT_TRUE(log.Contains("boom"));
+    EXPECT_EQ(other.size(), 6u);
+    EXPECT_EQ(player.RunningRoutineCount(), 0u);
+}
+
+TEST_F(EngineTest, RoutinesEndWithTheirOwnerAndCanBeStopped) {
+    auto obj = SceneObject::Create("R");
+    auto runner = obj->AddComponent<Runner>();
+    std::vector<std::string> a, b;
+    auto ca = runner->StartCoroutine(Outer(a));
+    runner->StartCoroutine(Outer(b));
+    runner->StopCoroutine(ca);
+    player.Tick(0.1f);  // frame 0: both yielded in it, nothing is due yet
+    player.Tick(0.1f);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(b.size(), 3u);
+    DestroyNow(obj);
+    player.Tick(0.1f);
+    EXPECT_EQ(b.size(), 3u);
+    EXPECT_EQ(player.RunningRoutineCount(), 0u);
+}
+
+TEST_F(EngineTest, TimeScaleAndFrameCount) {
+    player.Tick(0.5f);
+    Time::SetTimeScale(0);
+    player.Tick(0.5f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.5f);
+    EXPECT_DOUBLE_EQ(Time::time(), 0.5);
+    EXPECT_DOUBLE_EQ(Time::unscaledTime(), 1.0);
+    EXPECT_EQ(Time::frameCount(), 2);
+}
+
+TEST_F(EngineTest, SendMessageAndPostedWorkRunOnTheMainThread) {
+    auto obj = SceneObject::Create("Receiver");
+    auto probe = obj->AddComponent<Probe>();
+    std::vector<std::string> got;
+    probe->RegisterMessage("OnText", [&](std::string_view t) { got.emplace_back(t); });
+    EXPECT_TRUE(SendMessage("Receiver", "OnText", "direct"));
+    std::thread([&] { player.PostMessage("Receiver", "OnText", "posted"); }).join();
+    EXPECT_EQ(got.size(), 1u);
+    player.Tick(0.1f);
+    EXPECT_EQ(got, (std::vector<std::string>{"direct", "posted"}));
+    qxtest::LogCapture log;
+    EXPECT_FALSE(SendMessage("Receiver", "Missing", ""));
+    EXPECT_TRUE(log.Contains("Missing"));
+}
+
+TEST(Prefs, SaveIsAtomicAndSurvivesReload) {
+    qxtest::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    {
+        Prefs p(file);
+        p.SetInt("i", 7);
+        p.SetFloat("f", 1.5f);
+        p.SetString("s", "GameMain&25&37|");
+        p.Save();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json.tmp"));
+    Prefs q(file);
+    EXPECT_EQ(q.GetInt("i"), 7);
+    EXPECT_FLOAT_EQ(q.GetFloat("f"), 1.5f);
+    EXPECT_EQ(q.GetString("s"), "GameMain&25&37|");
+    EXPECT_EQ(q.GetInt("s", -1), -1);  // wrong type reads the default
+    EXPECT_FALSE(q.HasKey("none"));
+}
