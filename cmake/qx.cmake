@@ -43,8 +43,6 @@ function(qx_test_suite name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE qxshell qx_testsupport GTest::gmock GTest::gtest_main)
-  target_compile_definitions(test_${name} PRIVATE
-    QX_BUILD_DIR="${CMAKE_BINARY_DIR}" QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QX_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -1,0 +1,367 @@
+#pragma once
+// Member definitions of BasicCsvDataObject and BasicCsvTable. Included only by
+// the source files that instantiate a table model (csv_table.cpp,
+// hot_csv_table.cpp); everyone else uses the explicit instantiations.
+
+#include <unordered_set>
+
+#include "core/csv_basic_data_object.h"
+#include "core/csv_basic_table.h"
+#include "core/csv_core.h"
+
+namespace QXGameFramework::CSV {
+
+// ---------------------------------------------------------------- record --
+
+template <class Policy>
+BasicCsvDataObject<Policy>::BasicCsvDataObject(std::string major, AttributeMap atrributeDic,
+                                               KeyList allKeys)
+    : major_(std::move(major)),
+      allKeys_(allKeys ? std::move(allKeys) : std::make_shared<const std::vector<std::string>>()),
+      atrributeDic_(std::move(atrributeDic)) {}
+
+template <class Policy>
+BasicCsvDataObject<Policy>::BasicCsvDataObject(std::string major, AttributeMap atrributeDic,
+                                               std::vector<std::string> allKeys)
+    : BasicCsvDataObject(std::move(major), std::move(atrributeDic),
+                         std::make_shared<const std::vector<std::string>>(std::move(allKeys))) {}
+
+template <class Policy>
+const std::string* BasicCsvDataObject<Policy>::Find(std::string_view key) const {
+    std::string_view k = CsvCore::Trim(key);
+    for (const auto& [name, value] : atrributeDic_)
+        if (name == k) return &value;
+    return nullptr;
+}
+
+template <class Policy>
+std::string BasicCsvDataObject<Policy>::GetValue(std::string_view key) const {
+    if (const std::string* v = Find(key)) return *v;
+    Policy::MissingValue(major_, key);
+    return {};
+}
+
+template <class Policy>
+bool BasicCsvDataObject<Policy>::SetKey(std::string_view key, std::string value) {
+    if (auto* v = const_cast<std::string*>(Find(key))) {
+        *v = std::move(value);
+        return true;
+    }
+    Policy::SetMissingValue(major_, key);
+    return false;
+}
+
+template <class Policy>
+int BasicCsvDataObject<Policy>::GetIntForKey(std::string_view key, int defVaule) const {
+    std::string value = GetValue(key);
+    int result = 0;
+    if (Policy::ParseInt(value, result)) return result;
+    Policy::ParseFailed("GetIntForKey ", key, value);
+    return defVaule;
+}
+
+template <class Policy>
+float BasicCsvDataObject<Policy>::GetFloatForKey(std::string_view key, float defVaule) const {
+    std::string value = GetValue(key);
+    float result = 0;
+    if (Policy::ParseFloat(value, result)) return result;
+    Policy::ParseFailed("GetFloatForKey ", key, value);
+    return defVaule;
+}
+
+template <class Policy>
+std::int64_t BasicCsvDataObject<Policy>::GetLongForKey(std::string_view key,
+                                                       std::int64_t defVaule) const {
+    std::string value = GetValue(key);
+    std::int64_t result = 0;
+    if (Policy::ParseLong(value, result)) return result;
+    Policy::ParseFailed("GetLongForKey ", key, value);
+    return defVaule;
+}
+
+template <class Policy>
+double BasicCsvDataObject<Policy>::GetDoubleForKey(std::string_view key, double defVaule) const {
+    std::string value = GetValue(key);
+    double result = 0;
+    if (Policy::ParseDouble(value, result)) return result;
+    Policy::ParseFailed("DoubleTryParse ", key, value);
+    return defVaule;
+}
+
+template <class Policy>
+std::string BasicCsvDataObject<Policy>::GetFormat() const {
+    std::string out;
+    for (const auto& k : *allKeys_) {
+        out += k;
+        out += '-';
+    }
+    return out;
+}
+
+template <class Policy>
+std::string BasicCsvDataObject<Policy>::ToString() const {
+    std::string out;
+    for (const auto& [name, value] : atrributeDic_) {
+        out += name;
+        out += ':';
+        out += value;
+    }
+    return out;
+}
+
+// ----------------------------------------------------------------- table --
+
+template <class Policy>
+BasicCsvTable<Policy>::BasicCsvTable(std::string tableName, std::vector<std::string> attributeKeys)
+    : name_(std::move(tableName)),
+      atrributeKeys_(std::make_shared<const std::vector<std::string>>(std::move(attributeKeys))) {}
+
+template <class Policy>
+BasicCsvTable<Policy>::BasicCsvTable(const BasicCsvTable& tmpCsv)
+    : name_(tmpCsv.name_),
+      atrributeKeys_(std::make_shared<const std::vector<std::string>>(*tmpCsv.atrributeKeys_)),
+      entries_(tmpCsv.entries_) {
+    Rebuild();
+}
+
+template <class Policy>
+BasicCsvTable<Policy>& BasicCsvTable<Policy>::operator=(const BasicCsvTable& other) {
+    if (this != &other) {
+        BasicCsvTable copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+template <class Policy>
+void BasicCsvTable<Policy>::Rebuild() {
+    index_.clear();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) index_.emplace(it->first, it);
+}
+
+template <class Policy>
+std::vector<std::string> BasicCsvTable<Policy>::SplitLine(std::string_view tmpLine) {
+    std::vector<std::string> cells;
+    CsvCore::SplitLine(tmpLine, &Policy::QuoteError, cells);
+    return cells;
+}
+
+template <class Policy>
+std::string BasicCsvTable<Policy>::FindOddQuotation(std::string_view line, size_t start,
+                                                    size_t& next) {
+    return CsvCore::FindOddQuotation(line, start, next, &Policy::QuoteError);
+}
+
+template <class Policy>
+std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
+    std::string_view tableName, std::string_view tableContent) {
+    std::string storage;
+    std::vector<std::string_view> lines = CsvCore::SplitLines(tableContent, storage);
+    if (lines.size() < Policy::kMinLines) {
+        Policy::TooFewLines(tableName);
+        return nullptr;
+    }
+    std::vector<std::string> header;
+    if (!lines.empty()) CsvCore::SplitLine(lines[0], &Policy::QuoteError, header);
+
+    // Column names are the trimmed header cells; a name met again is marked.
+    std::vector<std::string> names;
+    std::vector<bool> repeated(header.size(), false);
+    {
+        std::unordered_set<std::string_view> seen;
+        names.reserve(header.size());
+        for (const auto& cell : header) names.emplace_back(CsvCore::Trim(cell));
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (!seen.insert(names[k]).second) {
+                if (Policy::kDuplicateHeaderFails) {
+                    Policy::DuplicateHeader(tableName, names[k]);
+                    return nullptr;
+                }
+                repeated[k] = true;
+            }
+        }
+    }
+
+    auto table = std::make_unique<BasicCsvTable>(std::string(tableName), std::move(header));
+    const auto& keys = table->atrributeKeys_;
+    table->index_.reserve(lines.size());
+    std::vector<std::string> cells;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        CsvCore::SplitLine(lines[li], &Policy::QuoteError, cells);
+        bool blank = true;
+        for (const auto& c : cells) {
+            if (!CsvCore::IsBlank(c)) {
+                blank = false;
+                break;
+            }
+        }
+        if (blank) continue;
+        if (cells.size() > keys->size()) {
+            // A cell without a column: the table is refused as a whole.
+            Policy::OverlongLine(tableName, li + 1, cells.size(), keys->size());
+            return nullptr;
+        }
+        typename DataObject::AttributeMap attributes;
+        attributes.reserve(cells.size());
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (repeated[k]) {
+                Policy::DuplicateColumn(tableName, names[k]);
+                continue;
+            }
+            std::string_view trimmed = CsvCore::Trim(cells[k]);
+            if (trimmed.size() == cells[k].size()) {
+                attributes.emplace_back(names[k], std::move(cells[k]));
+            } else {
+                attributes.emplace_back(names[k], std::string(trimmed));
+            }
+        }
+        std::string key = attributes.empty() || repeated[0] ? std::string(CsvCore::Trim(cells[0]))
+                                                            : attributes[0].second;
+        auto record = std::make_shared<DataObject>(key, std::move(attributes), keys);
+        table->AddDataObject(key, std::move(record));
+    }
+    return table;
+}
+
+template <class Policy>
+typename BasicCsvTable<Policy>::DataObjectPtr BasicCsvTable<Policy>::GetDataObject(
+    std::string_view dataMajorKey) const {
+    auto it = index_.find(dataMajorKey);
+    if (it == index_.end()) {
+        Policy::MissingRecord(name_, dataMajorKey);
+        return nullptr;
+    }
+    return it->second->second;
+}
+
+template <class Policy>
+bool BasicCsvTable<Policy>::CheckKeyAndSignature(std::string_view key, const DataObject& value,
+                                                 bool forSet) const {
+    if (key != value.ID()) {
+        if (forSet) {
+            Policy::SetKeyMismatch(name_, key, value.ID());
+        } else {
+            Policy::AddKeyMismatch(name_, key, value.ID());
+        }
+        return false;
+    }
+    // Records made from this table's header share it: same signature.
+    if (value.SharedKeys() != atrributeKeys_) {
+        std::string recordFormat = value.GetFormat();
+        std::string tableFormat = GetFormat();
+        if (recordFormat != tableFormat) {
+            if (forSet) {
+                Policy::SetSignatureMismatch(name_, value.ID(), recordFormat, tableFormat);
+            } else {
+                Policy::AddSignatureMismatch(name_, value.ID(), recordFormat, tableFormat);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Policy>
+bool BasicCsvTable<Policy>::AddDataObject(std::string_view dataMajorKey, DataObjectPtr value) {
+    if (!value) return false;
+    if (!CheckKeyAndSignature(dataMajorKey, *value, false)) return false;
+    // One lookup: append, then index the appended key; a key already present
+    // takes the new entry back out.
+    entries_.emplace_back(std::string(dataMajorKey), std::move(value));
+    auto it = std::prev(entries_.end());
+    if (!index_.emplace(it->first, it).second) {
+        entries_.pop_back();
+        Policy::AddExisting(name_, dataMajorKey);
+        return false;
+    }
+    return true;
+}
+
+template <class Policy>
+bool BasicCsvTable<Policy>::SetDataObject(std::string_view dataMajorKey, DataObjectPtr value) {
+    if (!value) return false;
+    if (!CheckKeyAndSignature(dataMajorKey, *value, true)) return false;
+    auto found = index_.find(dataMajorKey);
+    if (found != index_.end()) {
+        found->second->second = std::move(value);
+        return true;
+    }
+    entries_.emplace_back(std::string(dataMajorKey), std::move(value));
+    auto it = std::prev(entries_.end());
+    index_.emplace(it->first, it);
+    return true;
+}
+
+template <class Policy>
+bool BasicCsvTable<Policy>::DeleteDataObject(std::string_view dataMajorKey) {
+    auto found = index_.find(dataMajorKey);
+    if (found == index_.end()) {
+        Policy::DeleteMissing(name_, dataMajorKey);
+        return false;
+    }
+    auto it = found->second;
+    index_.erase(found);
+    entries_.erase(it);
+    return true;
+}
+
+template <class Policy>
+void BasicCsvTable<Policy>::DeleteAllDataObject() {
+    index_.clear();
+    entries_.clear();
+}
+
+template <class Policy>
+std::string BasicCsvTable<Policy>::GetFormat() const {
+    std::string out;
+    for (const auto& k : *atrributeKeys_) {
+        out += k;
+        out += '-';
+    }
+    return out;
+}
+
+template <class Policy>
+std::string BasicCsvTable<Policy>::GetContent() const {
+    std::string out;
+    out.reserve(2048);
+    const auto& header = *atrributeKeys_;
+    for (size_t k = 0; k < header.size(); ++k) {
+        if (k > 0) out += ',';
+        CsvCore::AppendCell(out, header[k], k + 1 == header.size());
+    }
+    if (entries_.empty()) {
+        Policy::ContentEmpty(name_);
+        return out;
+    }
+    for (const auto& entry : entries_) {
+        out += '\n';
+        const auto& attributes = entry.second->Attributes();
+        for (size_t j = 0; j < attributes.size(); ++j) {
+            // Every value but the one at the header's length is followed by a
+            // comma, so a short record ends with one.
+            bool terminal = j + 1 == header.size();
+            CsvCore::AppendCell(out, attributes[j].second, terminal);
+            if (!terminal) out += ',';
+        }
+    }
+    return out;
+}
+
+template <class Policy>
+std::string BasicCsvTable<Policy>::ToString() const {
+    std::string out;
+    for (const auto& entry : entries_) {
+        out += entry.second->ToString();
+        out += '\n';
+    }
+    return out;
+}
+
+template <class Policy>
+const typename BasicCsvTable<Policy>::EntryList& BasicCsvTable<Policy>::GetEnumerator() const {
+    if (entries_.empty()) Policy::EnumerateEmpty(name_);
+    return entries_;
+}
+
+}  // namespace QXGameFramework::CSV

@@ -1,0 +1,676 @@
+#include "core/json_model.h"
+
+#include <cmath>
+
+namespace QXGameFramework::Json::detail {
+
+namespace {
+
+constexpr std::string_view kNotArray = "Json属性不是Array类型，无法添加元素!";
+constexpr std::string_view kNotObject = "Json属性不是对象类型!";
+constexpr std::string_view kBadFormat = "传入文本不符合Json格式!";
+constexpr std::string_view kBadArray = "无法解析Json Array对象!";
+constexpr std::string_view kTooDeep = "Json嵌套层数超过上限，无法解析!";
+
+// Folded-name index from this many entries on; below it a linear scan is
+// cheaper than hashing.
+constexpr size_t kIndexThreshold = 8;
+
+// The scanners' text buffer. While the characters appended are consecutive in
+// the source it is only a slice of it; the first gap (a dropped blank, a
+// decoded escape) copies it. So nested values reach Parse without copies in
+// the common case, and a document is copied at most once per nesting chain.
+class SliceBuffer {
+  public:
+    explicit SliceBuffer(std::string_view source) : source_(source) {}
+
+    void Append(size_t pos) {
+        if (!copying_) {
+            if (length_ == 0) {
+                start_ = pos;
+                length_ = 1;
+                return;
+            }
+            if (start_ + length_ == pos) {
+                ++length_;
+                return;
+            }
+            Materialize();
+        }
+        copy_ += source_[pos];
+    }
+    void AppendText(std::string_view text) {
+        Materialize();
+        copy_ += text;
+    }
+    void Clear() {
+        length_ = 0;
+        copying_ = false;
+        copy_.clear();
+    }
+    bool Empty() const { return copying_ ? copy_.empty() : length_ == 0; }
+    std::string_view View() const {
+        return copying_ ? std::string_view(copy_) : source_.substr(start_, length_);
+    }
+    // The last character that is not a blank, or 0.
+    char LastNonBlank() const {
+        std::string_view view = View();
+        for (size_t i = view.size(); i > 0; --i) {
+            if (!JsonText::IsBlank(view[i - 1])) return view[i - 1];
+        }
+        return 0;
+    }
+
+  private:
+    void Materialize() {
+        if (copying_) return;
+        copy_.assign(source_.substr(start_, length_));
+        copying_ = true;
+    }
+
+    std::string_view source_;
+    size_t start_ = 0;
+    size_t length_ = 0;
+    bool copying_ = false;
+    std::string copy_;
+};
+
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// A quote after one of these (or at the start) opens a string value; a quote
+// inside a word is an ordinary character.
+bool IsTokenStart(char previous) {
+    return previous == 0 || previous == '[' || previous == '{' || previous == ',' ||
+           previous == ':';
+}
+
+char CloserOf(char opener) {
+    return opener == '[' ? ']' : '}';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- property
+
+template <class Model>
+JsonModelProperty<Model>::JsonModelProperty(std::string_view jsonString,
+                                            bool isForceString) requires Model::kParses {
+    if (isForceString) {
+        ForceParseString(jsonString);
+    } else {
+        Parse(jsonString);
+    }
+}
+
+template <class Model>
+JsonModelProperty<Model>::JsonModelProperty(const JsonModelProperty& other)
+    : _type(other._type),
+      _value(other._value),
+      _object(other._object ? std::make_unique<ObjectType>(*other._object) : nullptr),
+      _list(other._list),
+      _hasList(other._hasList),
+      _bool(other._bool),
+      _number(other._number) {}
+
+template <class Model>
+JsonModelProperty<Model>::JsonModelProperty(JsonModelProperty&& other) noexcept = default;
+
+template <class Model>
+JsonModelProperty<Model>& JsonModelProperty<Model>::operator=(const JsonModelProperty& other) {
+    if (this != &other) {
+        JsonModelProperty copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+template <class Model>
+JsonModelProperty<Model>& JsonModelProperty<Model>::operator=(JsonModelProperty&& other) noexcept =
+    default;
+
+template <class Model>
+JsonModelProperty<Model>::~JsonModelProperty() = default;
+
+template <class Model>
+void JsonModelProperty<Model>::SetObject(ObjectType object) {
+    _type = JsonPropertyType::Object;
+    _object = std::make_unique<ObjectType>(std::move(object));
+}
+
+template <class Model>
+void JsonModelProperty<Model>::SetFromText(std::string_view text) {
+    std::optional<double> number = JsonText::ParseNumber(text, Model::kNumberStyle);
+    if (!number) throw std::invalid_argument(std::string(kBadArgumentType));
+    _type = JsonPropertyType::Number;
+    _number = *number;
+}
+
+template <class Model>
+void JsonModelProperty<Model>::CheckCanAdd() const {
+    if (_type != JsonPropertyType::Array && _type != JsonPropertyType::Null) {
+        throw JsonNotSupportedError(std::string(kNotArray));
+    }
+}
+
+template <class Model>
+JsonModelProperty<Model>& JsonModelProperty<Model>::AppendItem(JsonModelProperty item) {
+    CheckCanAdd();
+    _hasList = true;
+    _list.push_back(std::move(item));
+    _type = JsonPropertyType::Array;
+    return _list.back();
+}
+
+template <class Model>
+std::string JsonModelProperty<Model>::ToString() const {
+    std::string out;
+    AppendText(out);
+    return out;
+}
+
+template <class Model>
+void JsonModelProperty<Model>::AppendText(std::string& out) const {
+    switch (_type) {
+        case JsonPropertyType::String:
+            JsonText::AppendQuoted(out, _value);
+            break;
+        case JsonPropertyType::Object:
+            if (_object) {
+                _object->AppendText(out);
+            } else {
+                out += "{}";
+            }
+            break;
+        case JsonPropertyType::Array:
+            out += '[';
+            for (size_t i = 0; i < _list.size(); ++i) {
+                if (i > 0) out += ", ";
+                _list[i].AppendText(out);
+            }
+            out += ']';
+            break;
+        case JsonPropertyType::Number:
+            // JSON has no NaN or infinity; null keeps the text readable.
+            if (std::isfinite(_number)) {
+                JsonText::AppendNumber(out, _number);
+            } else {
+                out += "null";
+            }
+            break;
+        case JsonPropertyType::Bool:
+            out += _bool ? "true" : "false";
+            break;
+        case JsonPropertyType::Null:
+            out += "null";
+            break;
+    }
+}
+
+template <class Model>
+void JsonModelProperty<Model>::Parse(std::string_view jsonString) requires Model::kParses {
+    ParseAt(jsonString, false, 0);
+}
+
+template <class Model>
+void JsonModelProperty<Model>::ForceParseString(
+    std::string_view jsonString) requires Model::kParses {
+    ParseAt(jsonString, true, 0);
+}
+
+template <class Model>
+void JsonModelProperty<Model>::ParseAt(std::string_view text, bool forceString,
+                                       int depth) requires Model::kParses {
+    if (text.empty()) {
+        SetString(std::string());
+        return;
+    }
+    const char first = text.front();
+    const char last = text.back();
+    if ((first == '[' && last == ']') || (first == '{' && last == '}')) {
+        if (depth >= kMaxDepth) throw std::invalid_argument(std::string(kTooDeep));
+        if (first == '[') {
+            SetList(ScanArray(text, depth + 1));
+        } else {
+            ObjectType object;
+            object.ScanObject(text, depth + 1);
+            SetObject(std::move(object));
+        }
+        return;
+    }
+    if (IsQuote(first) && last == first && text.size() >= 2) {
+        SetString(JsonText::ReadQuoted(text));
+        return;
+    }
+    if (text == "true" || text == "false") {
+        _type = JsonPropertyType::Bool;
+        _bool = text == "true";
+        return;
+    }
+    if (text == "null") {
+        _type = JsonPropertyType::Null;
+        return;
+    }
+    if (!forceString) {
+        if (std::optional<double> number =
+                JsonText::ParseNumber(text, JsonText::NumberStyle::Float)) {
+            _type = JsonPropertyType::Number;
+            _number = *number;
+            return;
+        }
+    }
+    SetString(std::string(text));
+}
+
+// Walks the characters between the brackets. Items are split at top-level
+// commas; a top-level quoted item ends at its closing quote (escapes
+// honoured); a nested array or object ends at its matching closer. Quoted
+// text inside nested brackets is skipped whole, so its commas and brackets
+// do not count. Blanks stay part of the item texts.
+template <class Model>
+typename JsonModelProperty<Model>::List JsonModelProperty<Model>::ScanArray(
+    std::string_view text, int depth) requires Model::kParses {
+    List items;
+    std::vector<char> closers;
+    SliceBuffer buffer(text);
+    char quote = 0;        // open top-level quoted item
+    char nestedQuote = 0;  // open string inside nested brackets
+    bool escape = false;
+    int hexLeft = 0;
+
+    auto addItem = [&]() {
+        JsonModelProperty item;
+        item.ParseAt(buffer.View(), false, depth);
+        items.push_back(std::move(item));
+        buffer.Clear();
+    };
+
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0 || nestedQuote != 0) {
+            buffer.Append(i);
+            if (hexLeft > 0) {
+                --hexLeft;
+            } else if (escape) {
+                escape = false;
+                if (c == 'u') hexLeft = 4;
+            } else if (c == '\\') {
+                escape = true;
+            } else if (c == quote) {
+                addItem();
+                quote = 0;
+            } else if (c == nestedQuote) {
+                nestedQuote = 0;
+            }
+            continue;
+        }
+        if (IsQuote(c)) {
+            if (closers.empty()) {
+                buffer.Clear();
+                quote = c;
+            } else if (IsTokenStart(buffer.LastNonBlank())) {
+                nestedQuote = c;
+            }
+            buffer.Append(i);
+            continue;
+        }
+        if (c == ',' && closers.empty()) {
+            if (!buffer.Empty()) addItem();
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            if (closers.empty()) buffer.Clear();
+            buffer.Append(i);
+            closers.push_back(CloserOf(c));
+            continue;
+        }
+        if (c == ']' || c == '}') {
+            if (closers.empty()) throw std::invalid_argument(std::string(kBadArray));
+            buffer.Append(i);
+            if (c == closers.back()) {
+                closers.pop_back();
+                if (closers.empty()) addItem();
+            }
+            continue;
+        }
+        buffer.Append(i);
+    }
+    if (quote != 0 || nestedQuote != 0 || !closers.empty()) {
+        throw std::invalid_argument(std::string(kBadArray));
+    }
+    if (!buffer.Empty()) addItem();
+    return items;
+}
+
+template <class Model>
+JsonModelProperty<Model>* JsonModelProperty<Model>::Get(int index) requires Model::kParses {
+    return const_cast<JsonModelProperty*>(std::as_const(*this).Get(index));
+}
+
+template <class Model>
+const JsonModelProperty<Model>* JsonModelProperty<Model>::Get(
+    int index) const requires Model::kParses {
+    if (index < 0) throw std::out_of_range("index");
+    if (_type == JsonPropertyType::Array) {
+        return static_cast<size_t>(index) < _list.size() ? &_list[static_cast<size_t>(index)]
+                                                         : nullptr;
+    }
+    return index == 0 ? this : nullptr;
+}
+
+template <class Model>
+JsonModelProperty<Model>* JsonModelProperty<Model>::Get(
+    std::string_view propertyName) requires Model::kParses {
+    return const_cast<JsonModelProperty*>(std::as_const(*this).Get(propertyName));
+}
+
+template <class Model>
+const JsonModelProperty<Model>* JsonModelProperty<Model>::Get(
+    std::string_view propertyName) const requires Model::kParses {
+    if (_type != JsonPropertyType::Object || !_object) return nullptr;
+    return _object->Get(propertyName);
+}
+
+template <class Model>
+void JsonModelProperty<Model>::Set(std::string_view propertyName,
+                                   JsonModelProperty value) requires Model::kParses {
+    if (_type != JsonPropertyType::Object || !_object) {
+        throw JsonNotSupportedError(std::string(kNotObject));
+    }
+    _object->Set(propertyName, std::move(value));
+}
+
+template <class Model>
+typename JsonModelProperty<Model>::ObjectType* JsonModelProperty<Model>::Object() requires
+    Model::kParses {
+    return _type == JsonPropertyType::Object ? _object.get() : nullptr;
+}
+
+template <class Model>
+const typename JsonModelProperty<Model>::ObjectType* JsonModelProperty<Model>::Object()
+    const requires Model::kParses {
+    return _type == JsonPropertyType::Object ? _object.get() : nullptr;
+}
+
+template <class Model>
+std::optional<std::string> JsonModelProperty<Model>::Value() const requires Model::kParses {
+    switch (_type) {
+        case JsonPropertyType::String:
+            return _value;
+        case JsonPropertyType::Bool:
+            return std::string(_bool ? "True" : "False");
+        case JsonPropertyType::Number:
+            return JsonText::FormatNumber(_number);
+        default:
+            return std::nullopt;
+    }
+}
+
+template <class Model>
+std::optional<std::span<const JsonModelProperty<Model>>> JsonModelProperty<Model>::Items()
+    const requires Model::kParses {
+    if (_type != JsonPropertyType::Array) return std::span<const JsonModelProperty>(this, 1);
+    if (!_hasList) return std::nullopt;
+    return std::span<const JsonModelProperty>(_list);
+}
+
+template <class Model>
+int JsonModelProperty<Model>::Count() const requires Model::kParses {
+    return _type == JsonPropertyType::Array ? static_cast<int>(_list.size()) : 1;
+}
+
+template <class Model>
+typename JsonModelProperty<Model>::AnyValue JsonModelProperty<Model>::GetValue()
+    const requires Model::kParses {
+    switch (_type) {
+        case JsonPropertyType::String:
+            return _value;
+        case JsonPropertyType::Object:
+            return static_cast<const ObjectType*>(_object.get());
+        case JsonPropertyType::Array:
+            if (!_hasList) return std::monostate{};
+            return &_list;
+        case JsonPropertyType::Number:
+            return _number;
+        case JsonPropertyType::Bool:
+            return _bool;
+        case JsonPropertyType::Null:
+            break;
+    }
+    return std::monostate{};
+}
+
+template <class Model>
+void JsonModelProperty<Model>::Clear() requires Model::kParses {
+    _type = JsonPropertyType::Null;
+    _value.clear();
+    _object.reset();
+    _list.clear();
+    _hasList = false;
+}
+
+// ------------------------------------------------------------------ object
+
+template <class Model>
+JsonModelObject<Model>::JsonModelObject(std::string_view jsonString) requires Model::kParses {
+    if (jsonString.empty() || jsonString.front() != '{' || jsonString.back() != '}' ||
+        jsonString.size() < 2) {
+        throw std::invalid_argument(std::string(kBadFormat) + std::string(jsonString));
+    }
+    ScanObject(jsonString, 1);
+}
+
+template <class Model>
+JsonModelObject<Model>::JsonModelObject(const SetProperties& callback) requires Model::kParses {
+    if (callback) callback(*this);
+}
+
+template <class Model>
+JsonModelObject<Model>::JsonModelObject(const JsonModelObject& other) {
+    if (!other._property) return;
+    _property = std::make_unique<Map>();
+    _property->entries.reserve(other._property->entries.size());
+    for (const Entry& entry : other._property->entries) {
+        _property->entries.push_back({entry.name, std::make_unique<Property>(*entry.property)});
+    }
+    _property->index = other._property->index;
+}
+
+template <class Model>
+JsonModelObject<Model>& JsonModelObject<Model>::operator=(const JsonModelObject& other) {
+    if (this != &other) {
+        JsonModelObject copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+template <class Model>
+JsonModelObject<Model>::~JsonModelObject() = default;
+
+template <class Model>
+std::optional<size_t> JsonModelObject<Model>::Find(std::string_view propertyName) const {
+    if (!_property) return std::nullopt;
+    if (!_property->index.empty()) {
+        auto it = _property->index.find(JsonText::FoldCase(propertyName));
+        if (it == _property->index.end()) return std::nullopt;
+        return it->second;
+    }
+    const std::vector<Entry>& entries = _property->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (JsonText::EqualsIgnoreCase(entries[i].name, propertyName)) return i;
+    }
+    return std::nullopt;
+}
+
+template <class Model>
+void JsonModelObject<Model>::RebuildIndex() {
+    _property->index.clear();
+    if (_property->entries.size() <= kIndexThreshold) return;
+    for (size_t i = 0; i < _property->entries.size(); ++i) {
+        _property->index.emplace(JsonText::FoldCase(_property->entries[i].name), i);
+    }
+}
+
+template <class Model>
+typename JsonModelObject<Model>::Property& JsonModelObject<Model>::Set(
+    std::string_view propertyName, Property value) {
+    if (!_property) _property = std::make_unique<Map>();
+    if (std::optional<size_t> found = Find(propertyName)) {
+        Property& stored = *_property->entries[*found].property;
+        stored = std::move(value);
+        return stored;
+    }
+    std::vector<Entry>& entries = _property->entries;
+    entries.push_back({std::string(propertyName), std::make_unique<Property>(std::move(value))});
+    if (!_property->index.empty()) {
+        _property->index.emplace(JsonText::FoldCase(propertyName), entries.size() - 1);
+    } else if (entries.size() > kIndexThreshold) {
+        RebuildIndex();
+    }
+    return *entries.back().property;
+}
+
+template <class Model>
+std::string JsonModelObject<Model>::ToString() const {
+    std::string out;
+    AppendText(out);
+    return out;
+}
+
+template <class Model>
+void JsonModelObject<Model>::AppendText(std::string& out) const {
+    out += '{';
+    if (_property) {
+        bool first = true;
+        for (const Entry& entry : _property->entries) {
+            if (!first) out += ',';
+            first = false;
+            JsonText::AppendQuoted(out, entry.name);
+            out += ": ";
+            entry.property->AppendText(out);
+        }
+    }
+    out += '}';
+}
+
+template <class Model>
+typename JsonModelObject<Model>::Property* JsonModelObject<Model>::Get(
+    std::string_view propertyName) requires Model::kParses {
+    return const_cast<Property*>(std::as_const(*this).Get(propertyName));
+}
+
+template <class Model>
+const typename JsonModelObject<Model>::Property* JsonModelObject<Model>::Get(
+    std::string_view propertyName) const requires Model::kParses {
+    std::optional<size_t> found = Find(propertyName);
+    return found ? _property->entries[*found].property.get() : nullptr;
+}
+
+template <class Model>
+std::optional<std::vector<std::string>> JsonModelObject<Model>::GetPropertyNames()
+    const requires Model::kParses {
+    if (!_property || _property->entries.empty()) return std::nullopt;
+    std::vector<std::string> names;
+    names.reserve(_property->entries.size());
+    for (const Entry& entry : _property->entries) names.push_back(entry.name);
+    return names;
+}
+
+template <class Model>
+std::optional<typename JsonModelObject<Model>::Property> JsonModelObject<Model>::RemoveProperty(
+    std::string_view propertyName) requires Model::kParses {
+    std::optional<size_t> found = Find(propertyName);
+    if (!found) return std::nullopt;
+    std::vector<Entry>& entries = _property->entries;
+    Property removed = std::move(*entries[*found].property);
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*found));
+    RebuildIndex();
+    return removed;
+}
+
+// Walks the characters between the braces. Outside quotes blanks are dropped.
+// Before a colon, a quoted text is the name (its quotes removed, escapes
+// decoded); the colon stores a Null property under the name; a top-level
+// comma parses the value text into the current property. A quoted string in a
+// value is kept whole with its escapes, so its blanks, commas, brackets and
+// escaped quotes stay part of it; brackets outside strings count for nesting.
+template <class Model>
+void JsonModelObject<Model>::ScanObject(std::string_view text, int depth) requires Model::kParses {
+    std::vector<char> closers;
+    SliceBuffer buffer(text);
+    Property* current = nullptr;
+    char nameQuote = 0;
+    bool inValue = false;
+    char valueQuote = 0;
+    bool escape = false;
+
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (valueQuote != 0) {
+            buffer.Append(i);
+            if (escape) {
+                escape = false;
+            } else if (c == '\\') {
+                escape = true;
+            } else if (c == valueQuote) {
+                valueQuote = 0;
+            }
+            continue;
+        }
+        if (nameQuote != 0 && !inValue && c == '\\') {
+            std::string decoded;
+            i = JsonText::DecodeEscape(text.substr(0, text.size() - 1), i, decoded);
+            buffer.AppendText(decoded);
+            continue;
+        }
+        if (JsonText::IsBlank(c)) continue;
+        if (IsQuote(c)) {
+            if (!inValue) {
+                if (nameQuote == 0) {
+                    buffer.Clear();
+                    nameQuote = c;
+                } else if (nameQuote == c) {
+                    nameQuote = 0;
+                }
+            } else {
+                if (IsTokenStart(buffer.Empty() ? 0 : buffer.View().back())) valueQuote = c;
+                buffer.Append(i);
+            }
+            continue;
+        }
+        const bool topLevel = nameQuote == 0 && closers.empty();
+        if (c == ':' && topLevel && !inValue) {
+            current = &Set(buffer.View(), Property());
+            buffer.Clear();
+            inValue = true;
+            continue;
+        }
+        if (c == ',' && topLevel) {
+            if (current != nullptr) current->ParseAt(buffer.View(), false, depth);
+            buffer.Clear();
+            inValue = false;
+            continue;
+        }
+        if ((c == '[' || c == '{') && nameQuote == 0) {
+            closers.push_back(CloserOf(c));
+        } else if ((c == ']' || c == '}') && nameQuote == 0) {
+            if (closers.empty()) {
+                throw std::invalid_argument(std::string(kBadFormat) + std::string(text));
+            }
+            if (c == closers.back()) closers.pop_back();
+        }
+        buffer.Append(i);
+    }
+    if (current != nullptr && current->_type == JsonPropertyType::Null && !buffer.Empty()) {
+        current->ParseAt(buffer.View(), false, depth);
+    }
+}
+
+template class JsonModelProperty<WriterModel>;
+template class JsonModelProperty<ParsingModel>;
+template class JsonModelObject<WriterModel>;
+template class JsonModelObject<ParsingModel>;
+
+}  // namespace QXGameFramework::Json::detail

@@ -1,0 +1,405 @@
+#include "core/json_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <system_error>
+
+namespace QXGameFramework::Json {
+
+namespace {
+
+constexpr int kPrecision = 15;
+constexpr std::string_view kBadEscape = "Json字符串中的\\u转义无效!";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Reads the four hexadecimal digits after "\u" at text[pos]; -1 when they are
+// missing or not hexadecimal.
+int ReadHex4(std::string_view text, size_t pos) {
+    if (pos + 4 > text.size()) return -1;
+    int value = 0;
+    for (size_t i = pos; i < pos + 4; ++i) {
+        int digit = HexValue(text[i]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// Decodes one UTF-8 sequence at text[pos]; invalid bytes come back one at a
+// time with ok = false so they pass through unchanged.
+struct CodePoint {
+    char32_t value;
+    size_t length;
+    bool ok;
+};
+
+CodePoint DecodeUtf8(std::string_view text, size_t pos) {
+    auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) return {byte, 1, true};
+    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+    if (length == 0 || pos + length > text.size()) return {byte, 1, false};
+    char32_t value = byte & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length; ++i) {
+        auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80) return {byte, 1, false};
+        value = (value << 6) | (next & 0x3F);
+    }
+    return {value, length, true};
+}
+
+char32_t FoldCodePoint(char32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 32;
+    if (cp < 0xC0) return cp;
+    if (cp <= 0xDE) return cp == 0xD7 ? cp : cp + 32;  // Latin-1, but the multiplication sign
+    if (cp >= 0x100 && cp <= 0x137) return cp | 1;     // Latin Extended-A pairs
+    if (cp >= 0x139 && cp <= 0x148) return (cp & 1) ? cp + 1 : cp;
+    if (cp >= 0x14A && cp <= 0x177) return cp | 1;
+    if (cp == 0x178) return 0xFF;
+    if (cp >= 0x179 && cp <= 0x17E) return (cp & 1) ? cp + 1 : cp;
+    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 32;  // Greek
+    if (cp >= 0x410 && cp <= 0x42F) return cp + 32;                 // Cyrillic
+    if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
+    return cp;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && JsonText::IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && JsonText::IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+constexpr std::string_view kCurrency = "\xC2\xA4";  // the invariant currency sign
+
+}  // namespace
+
+std::string JsonText::FormatNumber(double value) {
+    std::string out;
+    AppendNumber(out, value);
+    return out;
+}
+
+void JsonText::AppendNumber(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    if (value == 0) {  // negative zero too
+        out += '0';
+        return;
+    }
+    // d.dddddddddddddde[+-]x: 15 significant digits, correctly rounded.
+    std::array<char, 64> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                std::chars_format::scientific, kPrecision - 1);
+    std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
+    bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    size_t ePos = text.find('e');
+    std::string digits;
+    digits.reserve(kPrecision);
+    for (char c : text.substr(0, ePos)) {
+        if (c != '.') digits += c;
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int exponent = 0;
+    std::string_view expText = text.substr(ePos + 1);
+    if (expText.front() == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+
+    if (negative) out += '-';
+    const int count = static_cast<int>(digits.size());
+    if (exponent >= kPrecision || exponent < -4) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'E';
+        out += exponent < 0 ? '-' : '+';
+        int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
+    } else if (exponent >= 0) {
+        if (count <= exponent + 1) {
+            out += digits;
+            out.append(static_cast<size_t>(exponent + 1 - count), '0');
+        } else {
+            out.append(digits, 0, static_cast<size_t>(exponent + 1));
+            out += '.';
+            out.append(digits, static_cast<size_t>(exponent + 1));
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    }
+}
+
+std::optional<double> JsonText::ParseNumber(std::string_view text, NumberStyle style) {
+    text = TrimBlanks(text);
+    bool negative = false;
+    bool signSeen = false;
+    if (style == NumberStyle::Any) {
+        if (text.starts_with(kCurrency)) text = TrimBlanks(text.substr(kCurrency.size()));
+        if (text.ends_with(kCurrency)) {
+            text = TrimBlanks(text.substr(0, text.size() - kCurrency.size()));
+        }
+        if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+            text = TrimBlanks(text.substr(1, text.size() - 2));
+            negative = true;
+            signSeen = true;
+        }
+    }
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        if (signSeen) return std::nullopt;
+        negative = text.front() == '-';
+        signSeen = true;
+        text.remove_prefix(1);
+    }
+    if (style == NumberStyle::Any && !text.empty() && (text.back() == '+' || text.back() == '-')) {
+        if (signSeen) return std::nullopt;
+        negative = text.back() == '-';
+        text = TrimBlanks(text.substr(0, text.size() - 1));
+    }
+
+    // Copy the number without its separators for std::from_chars.
+    std::string clean;
+    clean.reserve(text.size());
+    size_t i = 0;
+    int mantissaDigits = 0;
+    int integerDigits = 0;  // significant digits before the decimal point
+    while (i < text.size() && (IsDigit(text[i]) || (text[i] == ',' && mantissaDigits > 0))) {
+        if (text[i] != ',') {
+            if (integerDigits > 0 || text[i] != '0') ++integerDigits;
+            clean += text[i];
+            ++mantissaDigits;
+        }
+        ++i;
+    }
+    if (i < text.size() && text[i] == '.') {
+        clean += '.';
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            clean += text[i++];
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t start = i + 1;
+        size_t j = start;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j >= text.size() || !IsDigit(text[j])) return std::nullopt;
+        bool expNegative = text[start] == '-';
+        while (j < text.size() && IsDigit(text[j])) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+            ++j;
+        }
+        if (expNegative) exponent = -exponent;
+        clean += 'e';
+        clean += std::to_string(exponent);
+        i = j;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    double value = 0;
+    auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small reads as zero; too large is not a number we can write.
+        if (integerDigits + exponent > 0) return std::nullopt;
+        value = 0;
+    } else if (result.ec != std::errc() || result.ptr != clean.data() + clean.size()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
+}
+
+void JsonText::AppendQuoted(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t runStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+        }
+    }
+    out.append(text, runStart);
+    out += '"';
+}
+
+size_t JsonText::DecodeEscape(std::string_view text, size_t pos, std::string& out) {
+    if (pos + 1 >= text.size()) return pos;  // a lone backslash at the end is dropped
+    char c = text[pos + 1];
+    switch (c) {
+        case '"':
+        case '\'':
+        case '/':
+        case '\\':
+            out += c;
+            return pos + 1;
+        case 'b':
+            out += '\b';
+            return pos + 1;
+        case 'f':
+            out += '\f';
+            return pos + 1;
+        case 'n':
+            out += '\n';
+            return pos + 1;
+        case 'r':
+            out += '\r';
+            return pos + 1;
+        case 't':
+            out += '\t';
+            return pos + 1;
+        case 'u':
+            break;
+        default:
+            return pos + 1;  // unknown escapes are dropped with their backslash
+    }
+    int unit = ReadHex4(text, pos + 2);
+    if (unit < 0) throw std::invalid_argument(std::string(kBadEscape));
+    size_t last = pos + 5;
+    char32_t cp = static_cast<char32_t>(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        // A high surrogate joins a following \uDC00-\uDFFF into one code point.
+        int low = (last + 2 < text.size() && text[last + 1] == '\\' && text[last + 2] == 'u')
+                      ? ReadHex4(text, last + 3)
+                      : -1;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                 (static_cast<char32_t>(low) - 0xDC00);
+            last += 6;
+        } else {
+            cp = 0xFFFD;
+        }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+    return last;
+}
+
+std::string JsonText::ReadQuoted(std::string_view quoted) {
+    std::string out;
+    if (quoted.size() < 2) return out;
+    std::string_view inner = quoted.substr(1, quoted.size() - 2);
+    out.reserve(inner.size());
+    size_t runStart = 0;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '\\') continue;
+        out.append(inner, runStart, i - runStart);
+        i = DecodeEscape(inner, i, out);
+        runStart = i + 1;
+    }
+    if (runStart < inner.size()) out.append(inner, runStart);
+    return out;
+}
+
+std::string JsonText::FoldCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    if (IsAscii(text)) {
+        for (char c : text) out += AsciiLower(c);
+        return out;
+    }
+    for (size_t i = 0; i < text.size();) {
+        CodePoint cp = DecodeUtf8(text, i);
+        if (cp.ok) {
+            AppendUtf8(out, FoldCodePoint(cp.value));
+        } else {
+            out += text[i];
+        }
+        i += cp.length;
+    }
+    return out;
+}
+
+bool JsonText::EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+        }
+        return true;
+    }
+    return FoldCase(a) == FoldCase(b);
+}
+
+}  // namespace QXGameFramework::Json

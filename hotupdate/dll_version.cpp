@@ -1,0 +1,50 @@
+#include "hotupdate/dll_version.h"
+
+#include "hotupdate/hot_update_manager.h"
+#include "hotupdate/module_files.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+
+namespace TOLVANE::HotUpdate {
+
+DllVersion::DllVersion(std::string _dllName, int _dllVersion, std::string _assetPath)
+    : dllName(std::move(_dllName)), dllVersion(_dllVersion), AssetPath(std::move(_assetPath)) {}
+
+std::string DllVersion::GetFullFileName() const { return "Release_" + dllName + ".dll.bytes"; }
+std::string DllVersion::GetFullFileBackUpName() const { return "Release_BackUp_" + dllName + ".dll.bytes"; }
+std::string DllVersion::GetLocalSaveKey() const { return "QXHOT_Release_" + dllName; }
+std::string DllVersion::GetLocalSaveBackUpKey() const { return "QXHOT_Back_Release_" + dllName; }
+std::string DllVersion::GetPackagedFileName() const {
+    return dllName + "_" + std::to_string(dllVersion) + ".dll.bytes";
+}
+
+void DllVersion::TransformBackUpDll() {
+    auto recordFile = ModuleFiles::InternalFile(GetLocalSaveBackUpKey());
+    if (!ModuleFiles::Exists(recordFile)) return;
+    auto text = ModuleFiles::ReadText(recordFile);
+    if (text.empty()) return;  // an empty record stays on disk
+    auto record = ModuleFiles::ParseRecord(text);
+    auto backup = ModuleFiles::InternalFile(GetFullFileBackUpName());
+    if (record && record->version == dllVersion) {
+        auto bytes = ModuleFiles::ReadBytes(backup);
+        if (bytes && HotUpdateManager::GetSHA(*bytes) == record->digest) {
+            // File first, record second: a record never names a file that
+            // was not written whole.
+            if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetFullFileName()), *bytes) &&
+                ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetLocalSaveKey()), text)) {
+                ModuleFiles::Delete(recordFile);
+                platform::Log::Info("Hotupdate转移NextUse成功:" + dllName);
+                return;
+            }
+        }
+    }
+    ModuleFiles::Delete(recordFile);
+}
+
+void DllVersion::LoadPackageDll() {
+    auto path = HotUpdateManager::GetStreammingAssetPath() + GetPackagedFileName();
+    auto bytes = ModuleFiles::ReadBytes(path);
+    dllBytes = std::make_shared<Bytes>(bytes ? std::move(*bytes) : Bytes{});
+}
+
+}  // namespace TOLVANE::HotUpdate

@@ -1,0 +1,33 @@
+#pragma once
+// The start-up chain's stage hooks. Most only log; AddDllProgressCallBack binds
+// the loading screen's progress, OnLoadDllFinish hands over to the game.
+// chainFailedCallBack is told when the chain ends without a hand-over (the
+// player reports it and exits). Main thread.
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/ref.h"
+
+class HotUpdateLauncher;
+
+namespace TOLVANE::HotUpdate {
+
+class HotUpdateCallBack {
+public:
+    static platform::Ref<HotUpdateLauncher> hotUpdateLauncher;
+    // Progress of module downloads: percentage and module name.
+    static std::function<void(int, std::string)> dllProgressCallBack;
+    // The chain ended without handing over; the text says why.
+    static std::function<void(const std::string&)> chainFailedCallBack;
+
+    static void AddDllProgressCallBack();
+    static void OnCompleteAotMetadataPreLoad();
+    static void OnCompleteCheckDll();
+    static void OnDownloadConfigFailed();
+    static void OnDownloadConfigSuccess();
+    static void OnLoadDllFinish();
+    static void ChainFailed(const std::string& why);
+};
+
+}  // namespace TOLVANE::HotUpdate

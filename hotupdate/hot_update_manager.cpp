@@ -1,0 +1,342 @@
+#include "hotupdate/hot_update_manager.h"
+
+#include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "hotupdate/hot_update_call_back.h"
+#include "hotupdate/hot_update_info.h"
+#include "hotupdate/hot_update_launcher.h"
+#include "hotupdate/hot_update_test.h"
+#include "hotupdate/module_files.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/http/web_request.h"
+#include "platform/java/java_bridge.h"
+#include "platform/java/java_class.h"
+#include "platform/java/java_vm.h"
+#include "platform/java/null_reference_error.h"
+#include "platform/modules/assembly.h"
+#include "platform/modules/assembly_registry.h"
+#include "platform/modules/module_loader.h"
+#include "platform/modules/runtime_api.h"
+
+namespace TOLVANE::HotUpdate {
+namespace {
+
+constexpr const char* kSdkClass = "com.zarp.sdk.base.QXSDK";
+
+std::unique_ptr<HotUpdateManager>& Holder() {
+    static std::unique_ptr<HotUpdateManager> instance;
+    return instance;
+}
+
+std::shared_ptr<platform::Assembly> LoadImage(const DllVersion& dll) {
+    static const Bytes none;
+    const Bytes& image = dll.dllBytes ? *dll.dllBytes : none;
+    return platform::ModuleLoader::LoadFromBytes(image);
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+HotUpdateManager& HotUpdateManager::Instance() {
+    auto& h = Holder();
+    if (!h) h = std::make_unique<HotUpdateManager>();
+    return *h;
+}
+
+void HotUpdateManager::DestroyInstance() { Holder().reset(); }
+
+void HotUpdateManager::StartOnLauncher(platform::Routine routine) {
+    if (auto l = launcher.get()) {
+        l->StartCoroutine(std::move(routine));
+    } else {
+        platform::Log::Error("HotUpdate: the launcher is gone; a stage of the start-up chain cannot run");
+    }
+}
+
+// ---- The chain ---------------------------------------------------------------
+
+void HotUpdateManager::Init(platform::Ref<HotUpdateLauncher> l) {
+    if (chainStarted_) {
+        platform::Log::Warning("HotUpdate: the start-up chain is already running");
+        return;
+    }
+    chainStarted_ = true;
+    launcher = l;
+    HotUpdateCallBack::hotUpdateLauncher = l;
+    HotUpdateCallBack::AddDllProgressCallBack();
+    StartLoadMetadataForAOT();
+}
+
+void HotUpdateManager::StartLoadMetadataForAOT() {
+    if (HotUpdateInfo::isRemoveHotupdate) {
+        OnCompleteLoadAotMetadata();
+        return;
+    }
+    StartOnLauncher(LoadMetadataForAOTAssemblies());
+}
+
+platform::Routine HotUpdateManager::LoadMetadataForAOTAssemblies() {
+    co_yield nullptr;
+    for (const auto& name : GetAotMetaDataDllsInfo()) {
+        auto request = platform::WebRequest::Get(GetStreammingAssetPath() + name + ".bytes");
+        request->Send();
+        co_yield request;
+        // A missing image gives empty bytes; the loader's answer is not needed.
+        platform::RuntimeApi::LoadMetadataForAOTAssembly(AsBytes(request->Data()),
+                                                         platform::HomologousImageMode::SuperSet);
+    }
+    OnCompleteLoadAotMetadata();
+}
+
+void HotUpdateManager::OnCompleteLoadAotMetadata() {
+    HotUpdateCallBack::OnCompleteAotMetadataPreLoad();
+    hotUpdateDlls = GetUpdateDllsInfo();
+    if (HotUpdateInfo::isRemoveHotupdate) {
+        OnCompleteCheckDll();
+        return;
+    }
+    StartOnLauncher(CheckUseDll());
+}
+
+platform::Routine HotUpdateManager::CheckUseDll() {
+    co_yield nullptr;
+    for (auto dll : hotUpdateDlls) {
+        dll->TransformBackUpDll();
+        auto recordFile = ModuleFiles::InternalFile(dll->GetLocalSaveKey());
+        auto moduleFile = ModuleFiles::InternalFile(dll->GetFullFileName());
+        auto record = ModuleFiles::ParseRecord(ModuleFiles::ReadText(recordFile));
+        std::optional<Bytes> bytes;
+        if (record && record->version == dll->dllVersion) bytes = ModuleFiles::ReadBytes(moduleFile);
+        if (bytes && !bytes->empty() && GetSHA(*bytes) == record->digest) {
+            dll->dllBytes = Encrypt(std::make_shared<Bytes>(std::move(*bytes)), false);
+            dll->useSHA = record->digest;
+            dll->chooseState = 1;
+            co_yield nullptr;
+        } else {
+            dll->chooseState = 0;
+            ModuleFiles::Delete(recordFile);
+            ModuleFiles::Delete(moduleFile);
+            co_yield loadLoaclDll(dll);
+            co_yield nullptr;
+        }
+    }
+    OnCompleteCheckDll();
+}
+
+void HotUpdateManager::OnCompleteCheckDll() {
+    HotUpdateCallBack::OnCompleteCheckDll();
+    if (HotUpdateInfo::isRemoveHotupdate) {
+        StartOnLauncher(LoadDll());
+        return;
+    }
+    curDownloadConfigCount = 0;
+    StartOnLauncher(DownLoadConfig());
+    if (HotUpdateInfo::isSkipDownload) {
+        platform::Log::Info("HotUpdate:Skip Donwload Config 下次启动生效");
+        StartOnLauncher(LoadDll());
+    }
+}
+
+platform::Routine HotUpdateManager::DownLoadConfig() {
+    // Until the configuration download is built, the stage ends as a failed
+    // download in its first frame.
+    ++curDownloadConfigCount;
+    OnDownloadConfigFailed();
+    co_return;
+}
+
+void HotUpdateManager::OnDownloadConfigSuccess() {
+    SendEvent("kvt_download_hu_config_success");
+    HotUpdateCallBack::OnDownloadConfigSuccess();
+    StartOnLauncher(ParseConfig());
+}
+
+void HotUpdateManager::OnDownloadConfigFailed() {
+    HotUpdateCallBack::OnDownloadConfigFailed();
+    if (!HotUpdateInfo::isSkipDownload) StartOnLauncher(LoadDll());
+}
+
+platform::Routine HotUpdateManager::ParseConfig() {
+    if (!HotUpdateInfo::isSkipDownload) co_yield LoadDll();
+}
+
+platform::Routine HotUpdateManager::LoadDll() {
+    co_yield nullptr;
+    if (HotUpdateInfo::isRemoveHotupdate) {
+        HotUpdateCallBack::OnLoadDllFinish();
+        co_return;
+    }
+    for (auto dll : hotUpdateDlls) {
+        std::string error;
+        try {
+            dll->assembly = LoadImage(*dll);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (error.empty()) continue;
+        SendEvent("kvt_load_dll_error", {"file", "error"}, {dll->dllName, error});
+        co_yield loadLoaclDll(dll);
+        try {
+            dll->assembly = LoadImage(*dll);
+        } catch (const std::exception& e) {
+            // The packaged module fails too: no hand-over this start.
+            HotUpdateCallBack::ChainFailed("HotUpdate: the packaged module " + dll->dllName +
+                                           " cannot be loaded: " + e.what());
+            co_return;
+        }
+    }
+    HotUpdateCallBack::OnLoadDllFinish();
+}
+
+std::shared_ptr<platform::Assembly> HotUpdateManager::GetAssembly(std::string_view dllName) const {
+    if (HotUpdateInfo::isRemoveHotupdate) return platform::AssemblyRegistry::Find(dllName);
+    for (auto& dll : hotUpdateDlls)
+        if (dll->dllName == dllName) return dll->assembly;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<DllVersion>> HotUpdateManager::GetUpdateDllsInfo() {
+    return {std::make_shared<DllVersion>("GameMain", 25, "")};
+}
+
+std::vector<std::string> HotUpdateManager::GetAotMetaDataDllsInfo() { return HotUpdateInfo::aotMetadataAssemblies; }
+
+std::string HotUpdateManager::GetStreammingAssetPath() {
+    auto p = platform::Player::CurrentOrNull();
+    return (p ? p->app().packagedDataPath.string() : std::string()) + "/";
+}
+
+// ---- Module store ----------------------------------------------------------------
+
+platform::Routine HotUpdateManager::loadLoaclDll(std::shared_ptr<DllVersion> dll) {
+    co_yield nullptr;
+    auto request = platform::WebRequest::Get(GetStreammingAssetPath() + dll->GetPackagedFileName());
+    request->Send();
+    co_yield request;
+    auto bytes = AsBytes(request->Data());
+    dll->useSHA = GetSHA(bytes);
+    dll->dllBytes = Encrypt(std::make_shared<Bytes>(bytes.begin(), bytes.end()), false);
+}
+
+bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const Bytes& data, int count,
+                                               const std::string& SHAFromConfig) {
+    auto sha = GetSHA(data);
+    if (sha != SHAFromConfig) return count > 2;
+    auto scrambled = std::make_shared<Bytes>(data);
+    dll.dllBytes = Encrypt(scrambled, false);
+    dll.useSHA = sha;
+    if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetFullFileName()), data))
+        ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
+                                 std::to_string(dll.dllVersion) + "|" + sha);
+    return true;
+}
+
+std::string HotUpdateManager::GetSHA(std::span<const std::uint8_t> inputBytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(inputBytes.data(), inputBytes.size(), digest, &length, EVP_sha512(), nullptr) != 1)
+        throw std::runtime_error("SHA-512 failed");
+    static const char* hex = "0123456789abcdef";
+    std::string out(length * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        out[2 * i] = hex[digest[i] >> 4];
+        out[2 * i + 1] = hex[digest[i] & 15];
+    }
+    return out;
+}
+
+BytesPtr HotUpdateManager::Encrypt(const BytesPtr& data, bool isNeedCopy) {
+    if (!data) return data;
+    auto target = isNeedCopy ? std::make_shared<Bytes>(*data) : data;
+    const std::string& key = HotUpdateInfo::moduleKey;
+    if (key.empty()) return target;
+    auto& bytes = *target;
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
+    return target;
+}
+
+// ---- SDK calls ---------------------------------------------------------------------
+
+std::shared_ptr<platform::JavaClass> HotUpdateManager::getAndroidJavaClass() {
+    if (!platform::JavaBridge::IsAndroid()) return nullptr;
+    platform::JavaVM::AttachCurrentThread();
+    auto& m = Instance();
+    if (!m.androidClass) m.androidClass = platform::JavaBridge::GetClass(kSdkClass);
+    return m.androidClass;
+}
+
+std::string HotUpdateManager::GetInternalPath() {
+    if (!platform::JavaBridge::IsAndroid()) {
+        // Off Android the app's writable folder stands in for internal storage.
+        auto p = platform::Player::CurrentOrNull();
+        return p ? p->app().writableDataPath.string() : std::string(".");
+    }
+    return platform::Deref(getAndroidJavaClass()).CallStatic<std::string>("GInPth");
+}
+
+std::string HotUpdateManager::getDeviceID() {
+    if (!platform::JavaBridge::IsAndroid()) return {};
+    return platform::Deref(getAndroidJavaClass()).CallStatic<std::string>("gDID");
+}
+
+namespace {
+
+// Event calls never fail a stage: off Android or on a Java error they are
+// logged and dropped.
+void CallEvent(const char* method, const std::string& eventName, const std::string& eventProperties) {
+    try {
+        platform::Deref(HotUpdateManager::getAndroidJavaClass()).CallStatic<void>(method, eventName, eventProperties);
+    } catch (const std::exception& e) {
+        platform::Log::Warning(std::string("HotUpdate: event ") + eventName + " not sent: " + e.what());
+    }
+}
+
+}  // namespace
+
+void HotUpdateManager::TGAEvent(const std::string& eventName, const std::string& eventProperties) {
+    CallEvent("TGE", eventName, eventProperties);
+}
+
+void HotUpdateManager::AmazonKDSEvent(const std::string& eventName, const std::string& eventProperties) {
+    CallEvent("AoDE", eventName, eventProperties);
+}
+
+void HotUpdateManager::SendEvent(const std::string& eventStr) {
+    TGAEvent(eventStr, "");
+    AmazonKDSEvent(eventStr, "");
+}
+
+void HotUpdateManager::SendEvent(const std::string& eventStr, const std::vector<std::string>& keyProperty,
+                                 const std::vector<std::string>& valueProperty) {
+    nlohmann::ordered_json properties = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < keyProperty.size() && i < valueProperty.size(); ++i)
+        properties[keyProperty[i]] = valueProperty[i];
+    auto text = properties.dump();
+    TGAEvent(eventStr, text);
+    AmazonKDSEvent(eventStr, text);
+}
+
+void HotUpdateManager::SendStartDownloadDllEvent(const std::string& dllName, const std::string& url) {
+    SendEvent("kvt_dll", {"file", "fileUrl"}, {dllName, url});
+}
+
+void HotUpdateManager::SendSuccessDownloadDllEvent(const std::string& dllName, const std::string& url) {
+    SendEvent("kvt_dll_success", {"file", "fileUrl"}, {dllName, url});
+}
+
+void HotUpdateManager::SendFailDownloadDllEvent(const std::string& dllName, const std::string& failInfo) {
+    SendEvent("kvt_dll_fail", {"file", "error"}, {dllName, failInfo});
+}
+
+void HotUpdateManager::SendTimeOutDownloadDllEvent(const std::string& dllName) {
+    SendEvent("kvt_dll_time_out", {"file"}, {dllName});
+}
+
+}  // namespace TOLVANE::HotUpdate

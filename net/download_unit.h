@@ -1,0 +1,59 @@
+#pragma once
+// DownloadUnit: one file to fetch, as the caller describes it (URL, target
+// path, expected MD5, unzip folder, time-outs, retry limit and three
+// callbacks). Callers create it with std::make_shared and hand the pointer to
+// the download manager, which keys its tables by the object's identity.
+//
+// Threading: the caller fills the unit on the main thread before it is
+// submitted. While a thread job runs, its worker writes `size` (and `md5` when
+// `isS3md5` is set); the manager reads them on the main thread only after the
+// job has finished. `isStop` is atomic so any thread may set it.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace QXGameFramework::Download {
+
+class DownloadUnit;
+using DownloadUnitPtr = std::shared_ptr<DownloadUnit>;
+
+// Called once on the main thread when the job has completed.
+using DownloadCompleteCallBack = std::function<void(const DownloadUnitPtr& downUnit)>;
+// Called once on the main thread when the job has failed; msg is the machine's error.
+using DownloadErrorCallBack =
+    std::function<void(const DownloadUnitPtr& downUnit, const std::string& msg)>;
+// Called on the main thread each frame while the job runs, and once with
+// (size, size) just before the completion callback.
+using DownloadProgressCallBack =
+    std::function<void(const DownloadUnitPtr& downUnit, long long curSize, long long allSize)>;
+
+class DownloadUnit {
+public:
+    std::int32_t downloadID = 0;
+    std::string name;
+    std::int32_t version = 0;
+    std::string downUrl;
+    std::string savePath;
+    std::int64_t size = 0;
+    std::string md5;
+    bool isS3md5 = false;
+    std::atomic<bool> isStop{false};
+    bool isUnzip = false;
+    std::string unzipPath;
+    bool isDeleAfterUnzip = false;
+    bool clearTempFile = true;
+    bool autoDownloadAfterError = false;
+    std::int32_t downLoadType = 0;
+    DownloadErrorCallBack errorFunc;
+    DownloadProgressCallBack progressFunc;
+    DownloadCompleteCallBack completeFunc;
+    std::int32_t timeOut = 60;
+    std::int32_t readWriteTimeOut = 300;
+    std::int32_t chunk = 1048576;
+    std::int32_t downErrorCount = 3;
+};
+
+}  // namespace QXGameFramework::Download

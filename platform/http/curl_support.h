@@ -1,0 +1,38 @@
+#pragma once
+// Internal helpers shared by the web request and the blocking client: the
+// one-time libcurl set-up, the sorting of URLs into web, local file and
+// refused, and the safety options every easy handle gets. Not part of the
+// folder's interface for other subsystems. Thread-safe.
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::http_internal {
+
+// Runs curl_global_init once per process, from whichever thread comes first.
+void EnsureCurlReady();
+
+enum class UrlKind { Web, LocalFile, Unsupported };
+
+struct UrlTarget {
+    UrlKind kind = UrlKind::Unsupported;
+    std::filesystem::path local_path;  // LocalFile: the decoded path
+    std::string reason;                // Unsupported: why it was refused
+};
+
+// http:// and https:// are web URLs; a plain path or a file:// URL (empty or
+// "localhost" host) is a local file; any other scheme is refused.
+UrlTarget ClassifyUrl(std::string_view url);
+
+// Only http and https, also for redirects (at most 10); certificate and host
+// checks on; no signals (the handle runs on worker threads).
+void ApplySafeDefaults(CURL* easy);
+
+// The libcurl error text of a finished transfer: the detailed buffer when it
+// holds something, else the generic text of the code.
+std::string CurlErrorText(CURLcode code, const char* error_buffer);
+
+}  // namespace platform::http_internal

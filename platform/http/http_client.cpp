@@ -1,0 +1,209 @@
+#include "platform/http/http_client.h"
+
+#include <cstdlib>
+
+#include "platform/http/curl_support.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMaxErrorBody = 1 << 20;
+
+// State of one call, seen by libcurl's callbacks.
+struct CallState {
+    CURL* easy = nullptr;
+    bool head = false;
+    const HttpClient::BodyCallback* on_body = nullptr;
+    const HttpClient::ResponseCallback* on_response = nullptr;
+    HttpClientResponse response;
+    bool headers_done = false;
+    bool response_announced = false;
+    bool stopped_by_callback = false;
+    std::string timeout_reason;
+
+    std::chrono::milliseconds response_timeout{0};
+    std::chrono::milliseconds read_write_timeout{0};
+    Clock::time_point started = Clock::now();
+    Clock::time_point last_activity = Clock::now();
+    curl_off_t last_down = 0;
+    curl_off_t last_up = 0;
+
+    // Tells the caller about the answer once; false when the caller stops.
+    bool Announce() {
+        if (response_announced) return true;
+        response_announced = true;
+        if (on_response != nullptr && *on_response && !(*on_response)(response)) {
+            stopped_by_callback = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* state_ptr) {
+    auto* state = static_cast<CallState*>(state_ptr);
+    size_t total = size * count;
+    std::string_view line(data, total);
+    if (line.starts_with("HTTP/")) {
+        state->response.headers.Clear();
+        state->headers_done = false;
+        auto space = line.find(' ');
+        state->response.status =
+            space == std::string_view::npos
+                ? 0
+                : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+    } else if (!state->response.headers.AddRawLine(line)) {
+        long status = state->response.status;
+        // Interim (1xx) and redirect answers are followed by the real one.
+        bool interim = status < 200 ||
+                       ((status >= 300 && status < 400) && state->response.headers.Has("Location"));
+        if (!interim) {
+            state->headers_done = true;
+            state->last_activity = Clock::now();
+            state->response.content_length = state->response.headers.ContentLength();
+        }
+    }
+    return total;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* state_ptr) {
+    auto* state = static_cast<CallState*>(state_ptr);
+    size_t total = size * count;
+    if (!state->Announce()) return 0;
+    if (state->response.status >= 400) {
+        size_t room = kMaxErrorBody - std::min(kMaxErrorBody, state->response.error_body.size());
+        state->response.error_body.append(data, std::min(room, total));
+        return total;
+    }
+    state->response.bytes_received += total;
+    if (state->on_body != nullptr && *state->on_body &&
+        !(*state->on_body)(std::span<const char>(data, total))) {
+        state->stopped_by_callback = true;
+        return 0;
+    }
+    return total;
+}
+
+// Enforces both time-outs; libcurl calls it at least about once a second.
+int OnProgress(void* state_ptr, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* state = static_cast<CallState*>(state_ptr);
+    auto now = Clock::now();
+    if (dlnow != state->last_down || ulnow != state->last_up) {
+        state->last_down = dlnow;
+        state->last_up = ulnow;
+        state->last_activity = now;
+    }
+    if (!state->headers_done) {
+        if (state->response_timeout.count() > 0 && now - state->started > state->response_timeout) {
+            state->timeout_reason = "The response time-out of " +
+                                    std::to_string(state->response_timeout.count()) + " ms ran out";
+            return 1;
+        }
+    } else if (state->read_write_timeout.count() > 0 &&
+               now - state->last_activity > state->read_write_timeout) {
+        state->timeout_reason = "The read and write time-out of " +
+                                std::to_string(state->read_write_timeout.count()) + " ms ran out";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+    http_internal::EnsureCurlReady();
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::AddHeader(std::string name, std::string value) {
+    headers_.emplace_back(std::move(name), std::move(value));
+}
+
+HttpClientResponse HttpClient::Get(const std::string& url, const BodyCallback& on_body,
+                                   const ResponseCallback& on_response) {
+    return Perform(url, false, on_body, on_response);
+}
+
+HttpClientResponse HttpClient::Head(const std::string& url) {
+    return Perform(url, true, {}, {});
+}
+
+HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
+                                       const BodyCallback& on_body,
+                                       const ResponseCallback& on_response) {
+    CallState state;
+    state.head = head;
+    state.on_body = &on_body;
+    state.on_response = &on_response;
+    state.response_timeout = response_timeout_;
+    state.read_write_timeout = read_write_timeout_;
+
+    if (http_internal::ClassifyUrl(url).kind != http_internal::UrlKind::Web) {
+        state.response.error = "Unsupported URL (only http and https): " + url;
+        return state.response;
+    }
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        state.response.error = "Cannot create the HTTP handle";
+        return state.response;
+    }
+    state.easy = easy;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    curl_slist* header_list = nullptr;
+    for (const auto& [name, value] : headers_) {
+        header_list = curl_slist_append(header_list, (name + ": " + value).c_str());
+    }
+    if (!range_.empty()) header_list = curl_slist_append(header_list, ("Range: " + range_).c_str());
+
+    http_internal::ApplySafeDefaults(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+    if (head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    if (!user_agent_.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent_.c_str());
+    if (header_list != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
+    if (response_timeout_.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(response_timeout_.count()));
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+
+    CURLcode code = curl_easy_perform(easy);
+    // A HEAD answer or one with an empty body reaches no body callback; announce it now.
+    if (code == CURLE_OK && !state.response_announced && state.headers_done && !state.Announce()) {
+        code = CURLE_WRITE_ERROR;
+    }
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(header_list);
+
+    HttpClientResponse& response = state.response;
+    if (!state.timeout_reason.empty() || code == CURLE_OPERATION_TIMEDOUT) {
+        response.outcome = HttpClientResponse::Outcome::TimedOut;
+        response.error = state.timeout_reason.empty()
+                             ? http_internal::CurlErrorText(code, error_buffer)
+                             : state.timeout_reason;
+    } else if (state.stopped_by_callback) {
+        response.outcome = HttpClientResponse::Outcome::Aborted;
+        response.error = "Stopped by the caller";
+    } else if (code != CURLE_OK) {
+        response.outcome = HttpClientResponse::Outcome::NetworkError;
+        response.error = http_internal::CurlErrorText(code, error_buffer);
+    } else {
+        response.outcome = HttpClientResponse::Outcome::Completed;
+        if (response.status >= 400) {
+            response.error = "HTTP/1.1 " + std::to_string(response.status) + " error";
+        }
+    }
+    return std::move(response);
+}
+
+}  // namespace platform

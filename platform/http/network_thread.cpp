@@ -1,0 +1,129 @@
+#include "platform/http/network_thread.h"
+
+#include "platform/http/curl_support.h"
+
+namespace platform::http_internal {
+
+namespace {
+
+// Upper bound of one wait; abort requests and new work also wake it at once.
+constexpr int kPollMilliseconds = 200;
+
+}  // namespace
+
+std::shared_ptr<NetworkThread> NetworkThread::Instance() {
+    // Held here for the process lifetime; requests hold their own reference so
+    // that the thread outlives every request that may still talk to it.
+    static std::mutex mutex;
+    static std::shared_ptr<NetworkThread> instance;
+    std::lock_guard lock(mutex);
+    if (!instance) instance = std::make_shared<NetworkThread>();
+    return instance;
+}
+
+NetworkThread::NetworkThread() {
+    EnsureCurlReady();
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { Run(); });
+}
+
+NetworkThread::~NetworkThread() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    if (thread_.joinable()) thread_.join();
+    curl_multi_cleanup(multi_);
+}
+
+void NetworkThread::Start(std::shared_ptr<NetworkTransfer> transfer) {
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void NetworkThread::Post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void NetworkThread::Wake() {
+    curl_multi_wakeup(multi_);
+}
+
+void NetworkThread::Run() {
+    for (;;) {
+        std::vector<std::shared_ptr<NetworkTransfer>> incoming;
+        std::deque<std::function<void()>> tasks;
+        bool stop = false;
+        {
+            std::lock_guard lock(mutex_);
+            incoming.swap(incoming_);
+            tasks.swap(tasks_);
+            stop = stop_;
+        }
+        for (auto& task : tasks) task();
+        for (auto& transfer : incoming) {
+            if (stop || transfer->AbortRequested()) {
+                transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
+                continue;
+            }
+            CURLMcode added = curl_multi_add_handle(multi_, transfer->Easy());
+            if (added != CURLM_OK) {
+                transfer->Finish(CURLE_FAILED_INIT, false);
+                continue;
+            }
+            active_.emplace(transfer->Easy(), std::move(transfer));
+        }
+        if (stop) break;
+
+        for (auto it = active_.begin(); it != active_.end();) {
+            if (it->second->AbortRequested()) {
+                auto transfer = std::move(it->second);
+                it = active_.erase(it);
+                curl_multi_remove_handle(multi_, transfer->Easy());
+                transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
+            } else {
+                ++it;
+            }
+        }
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            auto it = active_.find(message->easy_handle);
+            if (it == active_.end()) continue;
+            CURLcode code = message->data.result;
+            auto transfer = std::move(it->second);
+            active_.erase(it);
+            curl_multi_remove_handle(multi_, transfer->Easy());
+            transfer->Finish(code, false);
+        }
+        curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    FinishAll();
+}
+
+void NetworkThread::FinishAll() {
+    for (auto& [easy, transfer] : active_) {
+        curl_multi_remove_handle(multi_, easy);
+        transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
+    }
+    active_.clear();
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+}
+
+}  // namespace platform::http_internal

@@ -1,0 +1,65 @@
+#pragma once
+// The one network thread behind every WebRequest: it owns a libcurl multi
+// handle, adds the easy handles of started transfers, drives them and hands
+// each one its final code. Started on first use; stopped (in-flight transfers
+// aborted, thread joined) when the last owner lets go, at the latest at
+// process exit. Start, Post and Wake may be called from any thread; the
+// transfers' callbacks run on the network thread only.
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::http_internal {
+
+// One transfer as the network thread sees it.
+class NetworkTransfer {
+  public:
+    virtual ~NetworkTransfer() = default;
+    // The easy handle to drive; owned by the transfer.
+    virtual CURL* Easy() = 0;
+    // Read each round; a transfer asking to stop is removed and finished as aborted.
+    virtual bool AbortRequested() const = 0;
+    // Called once, on the network thread, after the handle left the multi handle.
+    virtual void Finish(CURLcode code, bool aborted) = 0;
+};
+
+class NetworkThread {
+  public:
+    // The shared instance, created (and its thread started) on first call.
+    static std::shared_ptr<NetworkThread> Instance();
+
+    NetworkThread();
+    ~NetworkThread();
+    NetworkThread(const NetworkThread&) = delete;
+    NetworkThread& operator=(const NetworkThread&) = delete;
+
+    // Queues a transfer; the network thread adds its handle on its next round.
+    void Start(std::shared_ptr<NetworkTransfer> transfer);
+    // Runs a task on the network thread (local file reads).
+    void Post(std::function<void()> task);
+    // Interrupts the thread's wait so that it looks at abort requests at once.
+    void Wake();
+
+  private:
+    void Run();
+    void FinishAll();
+
+    CURLM* multi_ = nullptr;
+    std::mutex mutex_;
+    bool stop_ = false;
+    std::vector<std::shared_ptr<NetworkTransfer>> incoming_;
+    std::deque<std::function<void()>> tasks_;
+    // Network thread only.
+    std::unordered_map<CURL*, std::shared_ptr<NetworkTransfer>> active_;
+    std::thread thread_;
+};
+
+}  // namespace platform::http_internal

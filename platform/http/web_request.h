@@ -1,0 +1,130 @@
+#pragma once
+// An asynchronous HTTP request, as the engine offers it to routines: set it up
+// on the main thread, Send() it, then poll IsDone() (or yield it from a
+// routine: it is an AsyncOperation). The transfer runs on the shared network
+// thread (a libcurl multi handle); progress counters are atomics, and the
+// result fields (status, headers, body, error) may be read once IsDone() is
+// true, from the thread that polled it. Set-up calls after Send() are ignored.
+//
+// Targets: http:// and https:// URLs (redirects only to http/https, server
+// certificates and host names checked), and a plain local path or a file://
+// URL, whose body is the file's bytes (the engine reads its packaged data
+// through the same request); a missing local file answers 404. Any other
+// scheme fails at Send() with a connection error.
+//
+// Body: kept in memory, or written to a file (append or overwrite). Only the
+// body of a 2xx answer reaches the file, which is opened when the first body
+// bytes arrive (a 2xx answer without a body still creates or empties it); the
+// body of an error answer stays in memory (Text()/Data()) and the file is left
+// untouched.
+//
+// Dropping the last reference to a request in flight aborts it; nothing of it
+// outlives the transfer on the network thread.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/async_operation.h"
+#include "platform/http/http_headers.h"
+
+namespace platform {
+
+namespace http_internal {
+class NetworkThread;
+}
+
+enum class HttpMethod { Get, Head, Put, Post, Delete };
+
+// "GET", "HEAD", "PUT", "POST", "DELETE".
+std::string_view HttpMethodName(HttpMethod method);
+
+class WebRequest : public AsyncOperation {
+  public:
+    enum class Result {
+        InProgress,           // not sent or not finished
+        Success,              // an answer below 400 arrived in full
+        ConnectionError,      // no (complete) answer: DNS, connect, time-out, cut, abort, scheme
+        ProtocolError,        // the answer's status is 400 or above (a missing local file: 404)
+        DataProcessingError,  // the body could not be written to its file
+    };
+    enum class FileMode { Overwrite, Append };
+
+    explicit WebRequest(std::string url, HttpMethod method = HttpMethod::Get);
+    ~WebRequest() override;
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    static std::shared_ptr<WebRequest> Get(std::string url);
+    static std::shared_ptr<WebRequest> Head(std::string url);
+
+    // --- Set-up (before Send) ---
+    // Adds a request header; a range request is a "Range" header.
+    void SetRequestHeader(std::string_view name, std::string_view value);
+    // Raw bytes to upload, sent as they are. Without an explicit Content-Type
+    // the body goes as "application/octet-stream".
+    void SetBody(std::string bytes);
+    // Time-out of the whole request in seconds; 0 (the default) means none.
+    void SetTimeout(int seconds);
+    // Writes a 2xx body to the file instead of memory.
+    void SetOutputFile(std::filesystem::path path, FileMode mode);
+
+    // Starts the transfer; a second call does nothing.
+    void Send();
+    // Stops the transfer and waits until the network thread has let it go, so
+    // the output file is closed when it returns. The request ends as a
+    // connection error "Request aborted" unless it had finished already.
+    void Abort();
+
+    // --- Polling (any time) ---
+    bool IsDone() const override;
+    // Download progress 0..1 from the bytes received and the answer's length;
+    // 1 once done.
+    float Progress() const override;
+    // Body bytes received so far (error bodies included).
+    uint64_t DownloadedBytes() const;
+
+    // --- Result (valid once IsDone) ---
+    Result result() const;
+    bool IsNetworkError() const { return result() == Result::ConnectionError; }
+    bool IsHttpError() const { return result() == Result::ProtocolError; }
+    // "InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError".
+    std::string_view ResultName() const;
+    // The answer's status; 0 when none arrived.
+    long ResponseCode() const;
+    // Empty when the request succeeded.
+    const std::string& Error() const;
+    const HttpHeaders& ResponseHeaders() const;
+    std::optional<std::string> GetResponseHeader(std::string_view name) const;
+    // Content-Length of the answer, or -1.
+    long long ContentLength() const;
+    // The body kept in memory (for a file target: an error answer's body).
+    const std::string& Text() const;
+    const std::string& Data() const { return Text(); }
+
+    const std::string& url() const { return url_; }
+    HttpMethod method() const { return method_; }
+
+    // When not empty, local paths must lie inside one of these folders;
+    // others fail with a connection error. Empty (the default) allows any.
+    static void SetLocalFileRoots(std::vector<std::filesystem::path> roots);
+
+    class Job;  // the transfer's state, shared with the network thread
+
+  private:
+    std::string url_;
+    HttpMethod method_;
+    std::shared_ptr<Job> job_;
+    std::shared_ptr<http_internal::NetworkThread>
+        thread_;  // keeps the network thread alive while we exist
+    bool sent_ = false;
+};
+
+using WebRequestPtr = std::shared_ptr<WebRequest>;
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/java/desktop_java_host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <system_error>
+
+#include "platform/engine/log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A random id in the 8-4-4-4-12 form of a version-4 UUID.
+std::string MakeDeviceId() {
+    std::random_device device;
+    std::uniform_int_distribution<int> nibble(0, 15);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
+        int n = nibble(device);
+        if (i == 12) n = 4;                   // version 4
+        if (i == 16) n = 8 | (n & 3);         // variant 10xx
+        id += kHex[n];
+    }
+    return id;
+}
+
+bool IsDeviceId(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::string ReadTrimmed(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// Reads the stored id, or stores a new one. The new id is written to a temp
+// file and linked into place, which fails when another host (in this process
+// or another) got there first; the id on disk then wins, so all hosts agree.
+// Only a malformed file is overwritten.
+std::string LoadOrCreateDeviceId(const fs::path& folder) {
+    static std::mutex replaceMutex;
+    std::lock_guard lock(replaceMutex);
+
+    const fs::path file = folder / DesktopJavaHost::kDeviceIdFile;
+    std::string stored = ReadTrimmed(file);
+    if (IsDeviceId(stored)) return stored;
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string id = MakeDeviceId();
+    const fs::path temp = folder / (std::string(DesktopJavaHost::kDeviceIdFile) + "." +
+                                    std::to_string(::getpid()) + "." + id + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << id << '\n';
+        if (!out.flush()) {
+            Log::Warning("DesktopJavaHost: cannot write the device id file " + file.string());
+            fs::remove(temp, ec);
+            return id;
+        }
+    }
+    fs::create_hard_link(temp, file, ec);
+    if (!ec) {
+        fs::remove(temp, ec);
+        return id;
+    }
+    stored = ReadTrimmed(file);
+    if (IsDeviceId(stored)) {
+        fs::remove(temp, ec);
+        return stored;
+    }
+    Log::Warning("DesktopJavaHost: replacing the malformed device id file " + file.string());
+    fs::rename(temp, file, ec);
+    if (ec) fs::remove(temp, ec);
+    return id;
+}
+
+std::string TextArg(const std::vector<JavaArg>& args, std::size_t index) {
+    if (index < args.size()) {
+        if (auto* text = std::get_if<std::string>(&args[index])) return *text;
+    }
+    return {};
+}
+
+}  // namespace
+
+DesktopJavaHost::DesktopJavaHost(std::filesystem::path internalStorage,
+                                 std::filesystem::path writableData,
+                                 std::filesystem::path eventsFile, bool verbose)
+    : internalStorage_(std::move(internalStorage)),
+      writableData_(std::move(writableData)),
+      eventsFile_(std::move(eventsFile)),
+      verbose_(verbose) {}
+
+JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::string& method,
+                                       const std::vector<JavaArg>& args, JavaType resultType) {
+    if (className == kSdkClass) {
+        if (method == "GInPth" && resultType == JavaType::String) return internalStorage_.string();
+        if (method == "gDID" && resultType == JavaType::String) return DeviceId();
+        if ((method == "TGE" || method == "AoDE") && resultType == JavaType::Void) {
+            AppendEvent(method, args);
+            return std::monostate{};
+        }
+    }
+    return Unknown(className, method, resultType);
+}
+
+JavaObjectId DesktopJavaHost::NewObject(const std::string& className) {
+    (void)className;
+    std::lock_guard lock(mutex_);
+    return nextObject_++;
+}
+
+JavaResult DesktopJavaHost::CallInstance(const std::string& className, JavaObjectId object,
+                                         const std::string& method,
+                                         const std::vector<JavaArg>& args, JavaType resultType) {
+    (void)object;
+    (void)args;
+    return Unknown(className, method, resultType);
+}
+
+std::string DesktopJavaHost::DeviceId() {
+    std::lock_guard lock(mutex_);
+    if (!deviceId_) deviceId_ = LoadOrCreateDeviceId(writableData_);
+    return *deviceId_;
+}
+
+void DesktopJavaHost::AppendEvent(const std::string& method, const std::vector<JavaArg>& args) {
+    // Arguments: event name, then its properties as JSON text (empty when none).
+    const std::string properties = TextArg(args, 1);
+    nlohmann::json line = {{"method", method}, {"event", TextArg(args, 0)}};
+    if (!properties.empty() && nlohmann::json::accept(properties)) {
+        line["params"] = nlohmann::json::parse(properties);
+    } else {
+        line["params"] = properties;
+    }
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    std::lock_guard lock(mutex_);
+    std::error_code ec;
+    if (eventsFile_.has_parent_path()) fs::create_directories(eventsFile_.parent_path(), ec);
+    std::ofstream out(eventsFile_, std::ios::binary | std::ios::app);
+    out << text << '\n';
+    if (!out.flush()) {
+        Log::Warning("DesktopJavaHost: cannot write the events file " + eventsFile_.string());
+    }
+    if (verbose_) {
+        std::fprintf(stdout, "%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+}
+
+JavaResult DesktopJavaHost::Unknown(const std::string& className, const std::string& method,
+                                    JavaType resultType) {
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = reported_.emplace(className, method).second;
+    }
+    if (first) {
+        Log::Info("DesktopJavaHost: no desktop answer for " + className + "." + method +
+                  ", returning the default " + std::string(JavaTypeName(resultType)));
+    }
+    return DefaultResult(resultType);
+}
+
+}  // namespace platform

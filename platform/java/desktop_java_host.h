@@ -1,0 +1,56 @@
+#pragma once
+// The Java host of the desktop player: answers the SDK calls the system makes
+// itself on `com.zarp.sdk.base.QXSDK` - the internal storage folder ("GInPth"),
+// a device id that stays the same across runs ("gDID", kept in a file in the
+// writable data folder) and the two analytics calls ("TGE", "AoDE", each
+// appended as one JSON line to the events file). Any other method is logged
+// once per (class, method) and answered with its result type's default.
+// Thread-safe: calls may come from any thread.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/java/java_host.h"
+
+namespace platform {
+
+class DesktopJavaHost : public JavaHost {
+public:
+    static constexpr const char* kSdkClass = "com.zarp.sdk.base.QXSDK";
+    static constexpr const char* kDeviceIdFile = "device_id.txt";
+
+    DesktopJavaHost(std::filesystem::path internalStorage, std::filesystem::path writableData,
+                    std::filesystem::path eventsFile, bool verbose);
+
+    JavaResult CallStatic(const std::string& className, const std::string& method,
+                          const std::vector<JavaArg>& args, JavaType resultType) override;
+    JavaObjectId NewObject(const std::string& className) override;
+    JavaResult CallInstance(const std::string& className, JavaObjectId object,
+                            const std::string& method, const std::vector<JavaArg>& args,
+                            JavaType resultType) override;
+
+    // The device id "gDID" answers (made and stored on first use).
+    std::string DeviceId();
+
+private:
+    void AppendEvent(const std::string& method, const std::vector<JavaArg>& args);
+    JavaResult Unknown(const std::string& className, const std::string& method,
+                       JavaType resultType);
+
+    const std::filesystem::path internalStorage_;
+    const std::filesystem::path writableData_;
+    const std::filesystem::path eventsFile_;
+    const bool verbose_;
+
+    std::mutex mutex_;
+    std::optional<std::string> deviceId_;
+    std::set<std::pair<std::string, std::string>> reported_;
+    JavaObjectId nextObject_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+// The desktop player: runs the client shell the way the phone's engine would.
+// It builds the first scene (the launcher, its UIRoot and the loading screen),
+// installs the desktop stand-in of the Android SDK and runs frames in real
+// time until the game module asks to quit.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "hotupdate/hot_update_call_back.h"
+#include "hotupdate/hot_update_info.h"
+#include "hotupdate/hot_update_launcher.h"
+#include "hotupdate/hot_update_loading.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/http/web_request.h"
+#include "platform/java/desktop_java_host.h"
+#include "platform/java/java_bridge.h"
+#include "platform/ui/render_sink.h"
+
+namespace fs = std::filesystem;
+using TOLVANE::HotUpdate::HotUpdateCallBack;
+using TOLVANE::HotUpdate::HotUpdateInfo;
+
+namespace {
+
+struct Options {
+    fs::path data;
+    fs::path writable = "qxplayer-data";
+    fs::path internal;
+    fs::path settings;
+    std::string cdn;
+    int fps = 60;
+    double maxSeconds = 120;
+    bool android = true;
+    bool verbose = false;
+};
+
+void PrintHelp() {
+    std::cout << "usage: qxplayer --data DIR [options]\n"
+                 "  --data DIR         packaged read-only data folder (modules, metadata, settings.json)\n"
+                 "  --writable DIR     the app's writable data folder (default ./qxplayer-data)\n"
+                 "  --internal DIR     internal storage folder of the SDK (default WRITABLE/internal)\n"
+                 "  --settings FILE    settings file (default DATA/settings.json when present)\n"
+                 "  --cdn URL          base address of the content-delivery endpoint\n"
+                 "  --fps N            target frame rate (default 60)\n"
+                 "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
+                 "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
+                 "  --verbose          also print analytics events\n"
+                 "  --help             this text\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            std::exit(0);
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" || arg == "--settings" ||
+                    arg == "--cdn" || arg == "--fps" || arg == "--max-seconds" || arg == "--platform") &&
+                   (v = next())) {
+            try {
+                if (arg == "--data") o.data = v;
+                else if (arg == "--writable") o.writable = v;
+                else if (arg == "--internal") o.internal = v;
+                else if (arg == "--settings") o.settings = v;
+                else if (arg == "--cdn") o.cdn = v;
+                else if (arg == "--fps") o.fps = std::stoi(v);
+                else if (arg == "--max-seconds") o.maxSeconds = std::stod(v);
+                else if (arg == "--platform") {
+                    if (std::strcmp(v, "android") == 0) o.android = true;
+                    else if (std::strcmp(v, "desktop") == 0) o.android = false;
+                    else return false;
+                }
+            } catch (const std::exception&) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return !o.data.empty();
+}
+
+void LoadSettings(const Options& o) {
+    fs::path file = o.settings.empty() ? o.data / "settings.json" : o.settings;
+    if (!fs::exists(file)) {
+        if (!o.settings.empty()) platform::Log::Error("qxplayer: settings file " + file.string() + " not found");
+        return;
+    }
+    try {
+        std::ifstream in(file);
+        auto doc = nlohmann::json::parse(in);
+        if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
+    } catch (const std::exception& e) {
+        platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        PrintHelp();
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(o.writable, ec);
+    o.writable = fs::absolute(o.writable);
+    o.data = fs::absolute(o.data);
+    if (o.internal.empty()) o.internal = o.writable / "internal";
+    fs::create_directories(o.internal, ec);
+
+    LoadSettings(o);
+    if (!o.cdn.empty()) HotUpdateInfo::CdnBaseUrl = o.cdn;
+
+    platform::PlayerOptions options;
+    options.app.platform = o.android ? platform::RuntimePlatform::Android : platform::RuntimePlatform::Desktop;
+    options.app.packagedDataPath = o.data;
+    options.app.writableDataPath = o.writable;
+    options.prefsFile = o.writable / "prefs.json";
+    platform::Player player(options);
+
+    // Local paths may only be read from the packaged data folder.
+    platform::WebRequest::SetLocalFileRoots({o.data});
+    platform::JavaBridge::SetAndroid(o.android);
+    platform::JavaBridge::InstallHost(std::make_shared<platform::DesktopJavaHost>(
+        o.internal, o.writable, o.writable / "events.jsonl", o.verbose));
+    platform::JavaBridge::SetMessageSink([&player](std::string object, std::string method, std::string text) {
+        player.PostMessage(std::move(object), std::move(method), std::move(text));
+    });
+    platform::ui::SetRenderSink([](const std::string& line) {
+        std::printf("[screen] %s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    HotUpdateCallBack::chainFailedCallBack = [&player](const std::string& why) {
+        std::fprintf(stderr, "qxplayer: start-up failed: %s\n", why.c_str());
+        player.RequestQuit(1);
+    };
+
+    // The first scene: the launcher with its UIRoot and the loading screen.
+    auto root = platform::SceneObject::Create("HotUpdate");
+    platform::SceneObject::Create("UIRoot", root);
+    HotUpdateLoading::CreateDefault(root);
+    root->AddComponent<HotUpdateLauncher>();
+
+    int code = player.Run(o.fps, o.maxSeconds);
+    platform::JavaBridge::SetMessageSink(nullptr);
+    return code;
+}

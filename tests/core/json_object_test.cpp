@@ -1,0 +1,229 @@
+// The writer model (QXGameFramework::Json) and the text helpers both models
+// share: value texts, name replacement, Add, argument errors, escaping and
+// locale independence.
+
+#include "core/json_object.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/json_parsing_object.h"
+
+namespace {
+
+using QXGameFramework::Json::JsonNotSupportedError;
+using QXGameFramework::Json::JsonObject;
+using QXGameFramework::Json::JsonProperty;
+using QXGameFramework::Json::JsonText;
+
+enum class Color { Red };
+
+// A type whose text form is a number in parentheses (a negative value in the
+// "any" number style) and one whose text form is no number at all.
+struct Parenthesised {
+    friend std::ostream& operator<<(std::ostream& os, const Parenthesised&) { return os << "(5)"; }
+};
+struct Worded {
+    std::string ToString() const { return "five"; }
+};
+
+template <class T>
+std::string Text(T&& value) {
+    return JsonProperty(std::forward<T>(value)).ToString();
+}
+
+TEST(JsonWriterTest, ValuesToText) {
+    struct Case {
+        std::string written;
+        std::string expected;
+    };
+    JsonObject abc;
+    abc.Set("a", 1);
+    abc.Set("b", "x");
+    JsonProperty list;
+    list.Add(1);
+    list.Add(2);
+    abc.Set("c", list);
+
+    JsonObject inner;
+    inner.Set("k", nullptr);
+    JsonObject outer;
+    outer.Set("o", inner);
+    outer.Set("e", JsonObject());
+    outer.Set("l", JsonProperty::List{});
+    JsonProperty nested;
+    nested.Add(JsonProperty::List{JsonProperty(1), JsonProperty("s")});
+    nested.Add(inner);
+    outer.Set("n", nested);
+
+    const Case cases[] = {
+        {JsonObject().ToString(), "{}"},
+        {JsonProperty().ToString(), "null"},
+        {Text(3), "3"},
+        {Text(-42L), "-42"},
+        {Text(std::uint8_t{200}), "200"},
+        {Text(1.5), "1.5"},
+        {Text(1.5f), "1.5"},
+        {Text(1e20), "1E+20"},
+        {Text(1e15), "1E+15"},
+        {Text(123456789012345.0), "123456789012345"},
+        {Text(-2.5e-7), "-2.5E-07"},
+        {Text(1e-5), "1E-05"},
+        {Text(0.0001), "0.0001"},
+        {Text(0.1 + 0.2), "0.3"},
+        {Text(1.0 / 3), "0.333333333333333"},
+        {Text(2.0 / 3), "0.666666666666667"},
+        {Text(1e100), "1E+100"},
+        {Text(-0.0), "0"},
+        {Text(std::numeric_limits<std::int64_t>::max()), "9.22337203685478E+18"},
+        {Text(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {Text(std::numeric_limits<double>::infinity()), "null"},
+        {Text(true), "true"},
+        {Text(false), "false"},
+        {Text("x"), "\"x\""},
+        {Text(std::string("12")), "\"12\""},
+        {Text(static_cast<const char*>(nullptr)), "null"},
+        {Text(std::optional<int>()), "null"},
+        {Text(std::optional<int>(7)), "7"},
+        {Text(Parenthesised{}), "-5"},
+        {abc.ToString(), R"({"a": 1,"b": "x","c": [1, 2]})"},
+        {outer.ToString(), R"({"o": {"k": null},"e": {},"l": [],"n": [[1, "s"], {"k": null}]})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.written, c.expected);
+}
+
+TEST(JsonWriterTest, NamesAreReplacedRegardlessOfCaseAndKeepTheirPlace) {
+    JsonObject object;
+    EXPECT_TRUE(object.IsNull());
+    object.Set("name", 1);
+    object.Set("other", 2);
+    object.Set("NAME", 3);
+    object.Set("Ärger", 4);
+    object.Set("äRGER", 5);
+    EXPECT_FALSE(object.IsNull());
+    EXPECT_EQ(object.ToString(), R"({"name": 3,"other": 2,"Ärger": 5})");
+
+    // Past the size where lookups switch to an index, the same holds.
+    JsonObject wide;
+    for (int i = 0; i < 20; ++i) wide.Set("k" + std::to_string(i), i);
+    wide.Set("K3", "three");
+    wide.Set("k19", "last");
+    std::string expected = "{";
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) expected += ',';
+        expected += "\"k" + std::to_string(i) + "\": ";
+        expected += i == 3 ? "\"three\"" : i == 19 ? "\"last\"" : std::to_string(i);
+    }
+    EXPECT_EQ(wide.ToString(), expected + "}");
+    EXPECT_EQ(wide.ToString("anything"), wide.ToString());
+}
+
+TEST(JsonWriterTest, AddMakesAnArrayAndReturnsTheItem) {
+    JsonProperty property;
+    JsonProperty& item = property.Add("v");
+    EXPECT_EQ(item.ToString(), "\"v\"");
+    EXPECT_EQ(property.ToString(), "[\"v\"]");
+    property.Add(2.5);
+    EXPECT_EQ(property.ToString(), "[\"v\", 2.5]");
+
+    JsonProperty text("s");
+    try {
+        text.Add(1);
+        FAIL() << "Add on a String must raise";
+    } catch (const JsonNotSupportedError& error) {
+        EXPECT_STREQ(error.what(), "Json属性不是Array类型，无法添加元素!");
+    }
+    EXPECT_EQ(text.ToString(), "\"s\"");
+}
+
+TEST(JsonWriterTest, ValuesWithoutANumberTextFormAreRejected) {
+    auto expectRejected = [](auto value) {
+        JsonProperty property;
+        try {
+            property.SetValue(value);
+            ADD_FAILURE() << "expected the argument error";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "错误的参数类型!");
+        }
+    };
+    expectRejected(Color::Red);
+    expectRejected('c');
+    expectRejected(Worded{});
+    // The parsing model reads text forms in float style: no parentheses.
+    Json::JsonProperty parsing;
+    EXPECT_THROW(parsing.SetValue(Parenthesised{}), std::invalid_argument);
+}
+
+TEST(JsonWriterTest, TextIsEscapedIntoValidJson) {
+    const std::string tricky = "say \"hi\"\\ \n\r\t\b\f\x01\x1f end é 中";
+    JsonObject object;
+    object.Set(tricky, tricky);
+    const std::string text = object.ToString();
+    const std::string escaped = R"("say \"hi\"\\ \n\r\t\b\f\u0001\u001f end é 中")";
+    EXPECT_EQ(text, "{" + escaped + ": " + escaped + "}");
+
+    // A strict reader accepts it and gets the same texts back.
+    nlohmann::json strict = nlohmann::json::parse(text);
+    ASSERT_TRUE(strict.contains(tricky));
+    EXPECT_EQ(strict[tricky].get<std::string>(), tricky);
+}
+
+TEST(JsonWriterTest, NumbersIgnoreTheProcessLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no German locale";
+    std::locale::global(std::locale("de_DE.utf8"));
+
+    EXPECT_EQ(Text(1.5), "1.5");
+    EXPECT_EQ(Text(1234567.25), "1234567.25");
+    EXPECT_EQ(JsonText::ParseNumber("1.5", JsonText::NumberStyle::Float), 1.5);
+    EXPECT_EQ(JsonText::ParseNumber("1,000.5", JsonText::NumberStyle::Float), 1000.5);
+    Json::JsonProperty parsed("2.25");
+    EXPECT_EQ(parsed.Number(), 2.25);
+
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(JsonTextTest, NumberStyles) {
+    using Style = JsonText::NumberStyle;
+    struct Case {
+        const char* text;
+        Style style;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"12", Style::Float, 12},
+        {"  -1.5e3 ", Style::Float, -1500},
+        {"+.5", Style::Float, 0.5},
+        {"1.", Style::Float, 1},
+        {"1,000", Style::Float, 1000},
+        {"1e-400", Style::Float, 0},
+        {"1e400", Style::Float, std::nullopt},
+        {",1", Style::Float, std::nullopt},
+        {"1e", Style::Float, std::nullopt},
+        {".", Style::Float, std::nullopt},
+        {"abc", Style::Float, std::nullopt},
+        {"NaN", Style::Float, std::nullopt},
+        {"0x10", Style::Float, std::nullopt},
+        {"(5)", Style::Float, std::nullopt},
+        {"(5)", Style::Any, -5},
+        {"5-", Style::Any, -5},
+        {"\xC2\xA4 3.5", Style::Any, 3.5},
+        {"-(5)", Style::Any, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonText::ParseNumber(c.text, c.style), c.expected) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The blocking HTTP client against the in-process test server.
+
+#include "platform/http/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/engine/log.h"
+#include "support/http_test_server.h"
+
+namespace {
+
+using platform::HttpClient;
+using Outcome = platform::HttpClientResponse::Outcome;
+using Fault = qxtest::HttpTestServer::Fault;
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::Log::SetConsole(false);
+        content_ = qxtest::HttpTestServer::MakeContent(600000, 7);
+        server_.AddFile("/big.bin", content_);
+        client_.SetUserAgent("qx-blocking-agent");
+        client_.SetResponseTimeout(std::chrono::seconds(10));
+        client_.SetReadWriteTimeout(std::chrono::seconds(10));
+    }
+
+    // GET collecting the body; `responses` counts the response callbacks.
+    platform::HttpClientResponse Fetch(const std::string& path, std::string& body,
+                                       int* responses = nullptr) {
+        return client_.Get(
+            server_.Url(path),
+            [&body](std::span<const char> block) {
+                body.append(block.data(), block.size());
+                return true;
+            },
+            [&body, responses](const platform::HttpClientResponse&) {
+                EXPECT_TRUE(body.empty()) << "the response comes before any body byte";
+                if (responses) ++*responses;
+                return true;
+            });
+    }
+
+    qxtest::HttpTestServer server_;
+    HttpClient client_;
+    std::string content_;
+};
+
+TEST_F(HttpClientTest, StreamsTheBodyAndReportsTheLength) {
+    long long length_seen = -2;
+    std::string body;
+    auto response = client_.Get(
+        server_.Url("/big.bin"),
+        [&](std::span<const char> block) {
+            body.append(block.data(), block.size());
+            return true;
+        },
+        [&](const platform::HttpClientResponse& answer) {
+            length_seen = answer.content_length;
+            EXPECT_EQ(answer.status, 200);
+            return true;
+        });
+    EXPECT_TRUE(response.Ok()) << response.error;
+    EXPECT_EQ(response.outcome, Outcome::Completed);
+    EXPECT_EQ(length_seen, 600000);
+    EXPECT_EQ(response.content_length, 600000);
+    EXPECT_EQ(response.bytes_received, 600000u);
+    EXPECT_EQ(body, content_);
+    EXPECT_EQ(response.headers.Get("content-type"), "application/octet-stream");
+
+    auto recorded = server_.RequestsFor("/big.bin");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].Header("User-Agent"), "qx-blocking-agent");
+    EXPECT_FALSE(recorded[0].Header("Range").has_value());
+}
+
+TEST_F(HttpClientTest, LengthIsMinusOneWithoutContentLengthAndHeadReportsIt) {
+    server_.SetFault("/big.bin", Fault{.no_content_length = true, .once = true});
+    std::string body;
+    int responses = 0;
+    auto chunked = Fetch("/big.bin", body, &responses);
+    EXPECT_TRUE(chunked.Ok());
+    EXPECT_EQ(chunked.content_length, -1);
+    EXPECT_EQ(body, content_);
+    EXPECT_EQ(responses, 1);
+
+    auto head = client_.Head(server_.Url("/big.bin"));
+    EXPECT_TRUE(head.Ok());
+    EXPECT_EQ(head.content_length, 600000);
+    EXPECT_EQ(head.bytes_received, 0u);
+    EXPECT_EQ(server_.RequestsFor("/big.bin").back().method, "HEAD");
+
+    // An empty answer still reaches the response callback.
+    server_.AddFile("/empty", "");
+    std::string none;
+    responses = 0;
+    auto empty = Fetch("/empty", none, &responses);
+    EXPECT_TRUE(empty.Ok());
+    EXPECT_EQ(empty.content_length, 0);
+    EXPECT_EQ(responses, 1);
+}
+
+TEST_F(HttpClientTest, RangeHeaderGivesThePartialAnswer) {
+    client_.SetRange("bytes=100000-600000");  // the end may name the total length
+    std::string body;
+    auto response = Fetch("/big.bin", body);
+    EXPECT_TRUE(response.Ok());
+    EXPECT_EQ(response.status, 206);
+    EXPECT_EQ(response.content_length, 500000);
+    EXPECT_EQ(body, content_.substr(100000));
+    EXPECT_EQ(server_.RequestsFor("/big.bin").back().Header("Range"), "bytes=100000-600000");
+}
+
+TEST_F(HttpClientTest, CallbacksCanStopTheTransfer) {
+    std::string body;
+    int blocks = 0;
+    auto from_body = client_.Get(server_.Url("/big.bin"), [&](std::span<const char> block) {
+        body.append(block.data(), block.size());
+        return ++blocks < 1;
+    });
+    EXPECT_EQ(from_body.outcome, Outcome::Aborted);
+    EXPECT_FALSE(from_body.Ok());
+    EXPECT_EQ(blocks, 1);
+    EXPECT_LT(body.size(), content_.size());
+
+    bool body_called = false;
+    auto from_response = client_.Get(
+        server_.Url("/big.bin"),
+        [&](std::span<const char>) {
+            body_called = true;
+            return true;
+        },
+        [](const platform::HttpClientResponse& answer) { return answer.content_length < 0; });
+    EXPECT_EQ(from_response.outcome, Outcome::Aborted);
+    EXPECT_EQ(from_response.status, 200);
+    EXPECT_FALSE(body_called);
+}
+
+TEST_F(HttpClientTest, ErrorStatusKeepsItsBodyOutOfTheStream) {
+    server_.SetFault("/big.bin", Fault{.status = 404, .body = "no such file"});
+    std::string body;
+    auto response = Fetch("/big.bin", body);
+    EXPECT_EQ(response.outcome, Outcome::Completed);
+    EXPECT_EQ(response.status, 404);
+    EXPECT_FALSE(response.Ok());
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_EQ(response.error_body, "no such file");
+    EXPECT_TRUE(body.empty());
+}
+
+TEST_F(HttpClientTest, CutConnectionAndRefusedTargetsAreNetworkErrors) {
+    server_.SetFault("/big.bin", Fault{.cut_after = 50000, .chunk_size = 10000});
+    std::string body;
+    auto cut = Fetch("/big.bin", body);
+    EXPECT_EQ(cut.outcome, Outcome::NetworkError);
+    EXPECT_FALSE(cut.error.empty());
+    EXPECT_EQ(body, content_.substr(0, 50000));
+
+    int closed_port = 0;
+    {
+        qxtest::HttpTestServer gone;
+        closed_port = gone.port();
+    }
+    for (const std::string& url :
+         {"http://127.0.0.1:" + std::to_string(closed_port) + "/x",
+          std::string("file:///etc/hosts"), std::string("ftp://127.0.0.1/x")}) {
+        SCOPED_TRACE(url);
+        auto refused = client_.Get(url, [](std::span<const char>) { return true; });
+        EXPECT_EQ(refused.outcome, Outcome::NetworkError);
+        EXPECT_EQ(refused.status, 0);
+        EXPECT_FALSE(refused.error.empty());
+    }
+}
+
+TEST_F(HttpClientTest, ResponseAndReadTimeOuts) {
+    // The server answers only after a long pause: the response time-out ends the wait.
+    server_.SetFault("/big.bin", Fault{.answer_delay = std::chrono::seconds(20), .once = true});
+    client_.SetResponseTimeout(std::chrono::milliseconds(300));
+    std::string body;
+    auto late = Fetch("/big.bin", body);
+    EXPECT_EQ(late.outcome, Outcome::TimedOut) << late.error;
+    EXPECT_EQ(late.status, 0);
+
+    // The answer starts, then the body stalls: the read time-out ends it.
+    server_.SetFault("/big.bin",
+                     Fault{.chunk_size = 1000, .chunk_delay = std::chrono::seconds(20)});
+    client_.SetResponseTimeout(std::chrono::seconds(10));
+    client_.SetReadWriteTimeout(std::chrono::milliseconds(300));
+    auto stalled = Fetch("/big.bin", body);
+    EXPECT_EQ(stalled.outcome, Outcome::TimedOut) << stalled.error;
+    EXPECT_EQ(stalled.status, 200);
+    EXPECT_LT(body.size(), content_.size());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "support/bootstrap_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "hotupdate/hot_update_call_back.h"
+#include "hotupdate/hot_update_helper.h"
+#include "hotupdate/hot_update_info.h"
+#include "hotupdate/hot_update_manager.h"
+#include "platform/http/web_request.h"
+#include "platform/java/java_bridge.h"
+#include "platform/modules/runtime_api.h"
+
+namespace qxtest {
+
+using namespace TOLVANE::HotUpdate;
+
+void BootstrapFixture::SetUp() {
+    platform::Log::SetConsole(false);
+    log = std::make_unique<LogCapture>();
+    HotUpdateInfo::Reset();
+    HotUpdateManager::DestroyInstance();
+    HotUpdateHelper::HotAssembly().clear();
+    HotUpdateCallBack::dllProgressCallBack = nullptr;
+    HotUpdateCallBack::chainFailedCallBack = [this](const std::string& why) { chainFailure = why; };
+    platform::RuntimeApi::ResetMetadata();
+
+    packaged = dir.path() / "packaged";
+    internal = dir.path() / "internal";
+    writable = dir.path() / "writable";
+    for (auto& p : {packaged, internal, writable}) std::filesystem::create_directories(p);
+    WritePackaged("GameMain_25.dll.bytes", Scrambled(ModuleImage()));
+    for (auto& name : HotUpdateInfo::aotMetadataAssemblies) {
+        auto image = platform::RuntimeApi::MakeMetadataImage(name);
+        WritePackaged(name + ".bytes", Bytes(image.begin(), image.end()));
+    }
+
+    platform::JavaBridge::Reset();
+    platform::JavaBridge::SetAndroid(true);
+    host = std::make_shared<platform::RecordingJavaHost>();
+    host->SetAnswer("com.zarp.sdk.base.QXSDK", "GInPth", internal.string());
+    platform::JavaBridge::InstallHost(host);
+    platform::WebRequest::SetLocalFileRoots({packaged});
+
+    platform::PlayerOptions options;
+    options.app.platform = platform::RuntimePlatform::Android;
+    options.app.packagedDataPath = packaged;
+    options.app.writableDataPath = writable;
+    player = std::make_unique<platform::Player>(options);
+}
+
+void BootstrapFixture::TearDown() {
+    player.reset();
+    HotUpdateManager::DestroyInstance();
+    HotUpdateCallBack::chainFailedCallBack = nullptr;
+    HotUpdateCallBack::dllProgressCallBack = nullptr;
+    HotUpdateHelper::HotAssembly().clear();
+    platform::JavaBridge::Reset();
+    platform::WebRequest::SetLocalFileRoots({});
+    HotUpdateInfo::Reset();
+}
+
+const Bytes& BootstrapFixture::ModuleImage() {
+    static const Bytes image = [] {
+        auto text = ReadFile(std::filesystem::path(QX_BUILD_DIR) / "demo/modules/25/libGameMain.so");
+        return Bytes(text.begin(), text.end());
+    }();
+    return image;
+}
+
+Bytes BootstrapFixture::Scrambled(Bytes plain) {
+    auto p = std::make_shared<Bytes>(std::move(plain));
+    HotUpdateManager::Encrypt(p, false);
+    return *p;
+}
+
+void BootstrapFixture::WriteInternal(const std::string& name, const Bytes& data) const {
+    WriteFile(internal / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+void BootstrapFixture::WriteInternal(const std::string& name, const std::string& text) const {
+    WriteFile(internal / name, text);
+}
+
+void BootstrapFixture::WritePackaged(const std::string& name, const Bytes& data) const {
+    WriteFile(packaged / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+platform::Ref<HotUpdateLauncher> BootstrapFixture::BuildScene(bool withUiRoot) {
+    auto root = platform::SceneObject::Create("HotUpdate");
+    if (withUiRoot) uiRoot = platform::SceneObject::Create("UIRoot", root);
+    return root->AddComponent<HotUpdateLauncher>();
+}
+
+bool BootstrapFixture::HandedOver() const {
+    if (!uiRoot) return false;
+    for (auto& c : uiRoot->Components())
+        if (c->TypeName() == "GameMain.Launcher") return true;
+    return false;
+}
+
+bool BootstrapFixture::RunToHandOver(int maxFrames) {
+    for (int i = 0; i < maxFrames && !HandedOver() && chainFailure.empty(); ++i) {
+        player->Tick(0.1f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return HandedOver();
+}
+
+}  // namespace qxtest

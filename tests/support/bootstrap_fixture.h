@@ -1,0 +1,53 @@
+#pragma once
+// A first scene for start-up chain tests: temporary packaged-data and internal
+// storage folders, the packaged GameMain module (the demo module, scrambled)
+// and metadata images, a recording SDK host answering the storage folder, and
+// a player running as on Android.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "hotupdate/dll_version.h"
+#include "hotupdate/hot_update_launcher.h"
+#include "platform/engine/player.h"
+#include "platform/java/recording_java_host.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace qxtest {
+
+class BootstrapFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The demo module's image as built (not scrambled).
+    static const TOLVANE::HotUpdate::Bytes& ModuleImage();
+    static TOLVANE::HotUpdate::Bytes Scrambled(TOLVANE::HotUpdate::Bytes plain);
+
+    std::filesystem::path Internal(const std::string& name) const { return internal / name; }
+    void WriteInternal(const std::string& name, const TOLVANE::HotUpdate::Bytes& data) const;
+    void WriteInternal(const std::string& name, const std::string& text) const;
+    void WritePackaged(const std::string& name, const TOLVANE::HotUpdate::Bytes& data) const;
+
+    // The scene: "HotUpdate" with the launcher and a child "UIRoot".
+    platform::Ref<HotUpdateLauncher> BuildScene(bool withUiRoot = true);
+    // Ticks 0.1 s frames (giving file reads time to finish) until the game's
+    // launcher is on UIRoot, the chain failed, or maxFrames passed. Returns
+    // whether the hand-over happened.
+    bool RunToHandOver(int maxFrames = 300);
+    bool HandedOver() const;
+
+    TempDir dir;
+    std::filesystem::path packaged, internal, writable;
+    std::shared_ptr<platform::RecordingJavaHost> host;
+    std::unique_ptr<platform::Player> player;
+    std::unique_ptr<LogCapture> log;
+    std::string chainFailure;
+    platform::Ref<platform::SceneObject> uiRoot;
+};
+
+}  // namespace qxtest
