@@ -48,8 +48,10 @@ void BM_EnqueueEightThreads(benchmark::State& state) {
         for (int t = 0; t < kProducers; ++t) {
             producers.emplace_back([q, perThread, t] {
                 for (int i = 0; i < perThread; ++i) {
-                    if ((i + t) % 2) q->QueueOnMainThread([] {}, 0);
-                    else q->QueueOnMainThreadNextFrame([] {});
+                    if ((i + t) % 2)
+                        q->QueueOnMainThread([] {}, 0);
+                    else
+                        q->QueueOnMainThreadNextFrame([] {});
                 }
             });
         }
@@ -73,12 +75,13 @@ void BM_FrameStepWithCancellations(benchmark::State& state) {
         for (int i = 0; i < kPending; ++i)
             ids[i] = i % 2 ? q->QueueOnMainThread([] {}, 0) : q->QueueOnMainThreadNextFrame([] {});
         ThePlayer().Tick(0.016f);  // delayed half runs; next-frame half falls due next step
-        for (int i = 0; i < kPending; ++i)
-            ids[i] = i % 2 ? q->QueueOnMainThread([] {}, 0) : ids[i];
+        for (int i = 0; i < kPending; ++i) ids[i] = i % 2 ? q->QueueOnMainThread([] {}, 0) : ids[i];
         for (int i = 0; i < kCancelled; ++i) {
             int id = ids[i * (kPending / kCancelled)];
-            if (i % 2) q->CancelQueueOnMainThreadByID(id);
-            else q->CancelQueueOnMainThreadNextFrameByID(id);
+            if (i % 2)
+                q->CancelQueueOnMainThreadByID(id);
+            else
+                q->CancelQueueOnMainThreadNextFrameByID(id);
         }
         state.ResumeTiming();
         ThePlayer().Tick(0.016f);

@@ -16,7 +16,7 @@ namespace SorrelFramework::Manager {
 
 template <class T>
 class BaseManager : public Single<T>, public IManager {
-public:
+  public:
     // Runs InitEvent the first time; true every time.
     bool Init(std::span<const std::any> pParas) override {
         if (m_IsInit) return true;
@@ -35,7 +35,7 @@ public:
     // Forgets the singleton; this object's m_IsInit stays as it is.
     void Destroy() override { Single<T>::DestroyInstance(); }
 
-protected:
+  protected:
     bool m_IsInit = false;
 };
 

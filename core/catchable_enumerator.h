@@ -18,7 +18,7 @@
 namespace QXGameFramework::Core {
 
 class CatchableEnumerator final : public platform::IEnumerator {
-public:
+  public:
     // exceptionCallback may be empty.
     explicit CatchableEnumerator(platform::EnumeratorPtr enumerator,
                                  std::function<void()> exceptionCallback = {});
@@ -31,7 +31,7 @@ public:
     const platform::Yield& Current() const override;
     void Reset() override;
 
-private:
+  private:
     void RaiseCallbacks();
 
     platform::EnumeratorPtr inner;

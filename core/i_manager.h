@@ -8,7 +8,7 @@
 namespace SorrelFramework::Manager {
 
 class IManager {
-public:
+  public:
     virtual ~IManager() = default;
     virtual bool Init(std::span<const std::any> pParas) = 0;
     virtual void Update(float SecTime) = 0;

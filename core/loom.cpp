@@ -13,14 +13,20 @@ int Loom::QueueOnMainThreadNextFrame(std::function<void()> action) {
     return queue_.QueueOnMainThreadNextFrame(std::move(action));
 }
 
-void Loom::CancelQueueOnMainThreadByID(int id) { queue_.CancelQueueOnMainThreadByID(id); }
+void Loom::CancelQueueOnMainThreadByID(int id) {
+    queue_.CancelQueueOnMainThreadByID(id);
+}
 
 void Loom::CancelQueueOnMainThreadNextFrameByID(int id) {
     queue_.CancelQueueOnMainThreadNextFrameByID(id);
 }
 
-void Loom::RunAsync(std::function<void()> action) { MainThreadQueueRunner::Run(std::move(action)); }
+void Loom::RunAsync(std::function<void()> action) {
+    MainThreadQueueRunner::Run(std::move(action));
+}
 
-void Loom::Update() { queue_.Step(platform::Time::deltaTime()); }
+void Loom::Update() {
+    queue_.Step(platform::Time::deltaTime());
+}
 
 }  // namespace QXGameFramework::Core

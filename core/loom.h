@@ -18,7 +18,7 @@
 namespace QXGameFramework::Core {
 
 class Loom : public MonoSingleton<Loom> {
-public:
+  public:
     using DelayedQueueItem = MainThreadQueue::DelayedQueueItem;
 
     // Runs the action on the main thread after dt scaled seconds (dt <= 0: at
@@ -33,11 +33,11 @@ public:
     // Starts the action on a background thread and returns at once.
     void RunAsync(std::function<void()> action);
 
-protected:
+  protected:
     // The frame step, with the frame's scaled delta time.
     void Update() override;
 
-private:
+  private:
     MainThreadQueue queue_{"Loom"};
 };
 

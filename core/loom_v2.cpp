@@ -12,7 +12,8 @@ namespace QXGameFramework::Core {
 int LoomV2::QueueOnMainThread(std::function<void()> action, float dt) {
     int id = idCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     std::lock_guard lock(delayedMutex_);
-    delayedItems.emplace_hint(delayedItems.end(), id, DelayedQueueItem{id, dt, std::move(action), 0});
+    delayedItems.emplace_hint(delayedItems.end(), id,
+                              DelayedQueueItem{id, dt, std::move(action), 0});
     return id;
 }
 
@@ -69,8 +70,8 @@ void LoomV2::Update() {
         try {
             item.func();
         } catch (const std::exception& e) {
-            platform::Log::Error("LoomV2: queued action " + std::to_string(id) + " failed: " +
-                                 e.what());
+            platform::Log::Error("LoomV2: queued action " + std::to_string(id) +
+                                 " failed: " + e.what());
         } catch (...) {
             platform::Log::Error("LoomV2: queued action " + std::to_string(id) +
                                  " failed: unknown error");

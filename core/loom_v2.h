@@ -21,7 +21,7 @@
 namespace QXGameFramework::Core {
 
 class LoomV2 : public MonoSingleton<LoomV2> {
-public:
+  public:
     using DelayedQueueItem = MainThreadQueue::DelayedQueueItem;
 
     // Runs the action on the main thread after dt scaled seconds (dt <= 0: at
@@ -36,11 +36,11 @@ public:
     // Starts the action on a background thread and returns at once.
     void RunAsync(std::function<void()> action);
 
-protected:
+  protected:
     // The frame step, with the frame's scaled delta time.
     void Update() override;
 
-private:
+  private:
     std::mutex delayedMutex_;
     std::map<int, DelayedQueueItem> delayedItems;
     std::mutex nextFrameMutex_;

@@ -81,9 +81,11 @@ void MainThreadQueue::Step(float deltaTime) {
         // Newest first: due items are taken from the last to the first (moved
         // out; their frameIndex stays for the erase below).
         for (size_t i = nextFrameQueue_.size(); i-- > 0;) {
-            if (nextFrameQueue_[i].frameIndex < frame) runList_.push_back(std::move(nextFrameQueue_[i]));
+            if (nextFrameQueue_[i].frameIndex < frame)
+                runList_.push_back(std::move(nextFrameQueue_[i]));
         }
-        std::erase_if(nextFrameQueue_, [frame](const auto& item) { return item.frameIndex < frame; });
+        std::erase_if(nextFrameQueue_,
+                      [frame](const auto& item) { return item.frameIndex < frame; });
     }
     // No lock while the actions run: they may queue and cancel. A failing
     // action costs only itself.

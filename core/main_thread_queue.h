@@ -20,15 +20,15 @@
 namespace QXGameFramework::Core {
 
 class MainThreadQueue {
-public:
+  public:
     using Action = std::function<void()>;
 
     // One queued action.
     struct DelayedQueueItem {
         int id = 0;
-        float dtime = 0;          // seconds left; counts down each frame
-        Action func;              // what runs
-        long long frameIndex = 0; // frame counter at queueing (next-frame items)
+        float dtime = 0;           // seconds left; counts down each frame
+        Action func;               // what runs
+        long long frameIndex = 0;  // frame counter at queueing (next-frame items)
     };
 
     // logName starts the error lines of failed actions ("Loom").
@@ -50,7 +50,7 @@ public:
 
     long long FrameCounter() const { return frameCounter_.load(std::memory_order_acquire); }
 
-private:
+  private:
     const std::string logName_;
 
     std::mutex delayedMutex_;  // guards delayedQueue_ and cancelDelayedIds_

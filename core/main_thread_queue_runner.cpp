@@ -15,7 +15,7 @@ namespace QXGameFramework::Core {
 namespace {
 
 class Pool {
-public:
+  public:
     Pool() : size_(std::max(2u, std::thread::hardware_concurrency())) {}
     ~Pool() {
         std::deque<std::function<void()>> dropped;  // released without the lock
@@ -44,7 +44,7 @@ public:
 
     size_t size() const { return size_; }
 
-private:
+  private:
     void Work() {
         for (;;) {
             std::function<void()> task;
@@ -80,8 +80,12 @@ Pool& ThePool() {
 
 }  // namespace
 
-void MainThreadQueueRunner::Run(std::function<void()> action) { ThePool().Post(std::move(action)); }
+void MainThreadQueueRunner::Run(std::function<void()> action) {
+    ThePool().Post(std::move(action));
+}
 
-std::size_t MainThreadQueueRunner::ThreadCount() { return ThePool().size(); }
+std::size_t MainThreadQueueRunner::ThreadCount() {
+    return ThePool().size();
+}
 
 }  // namespace QXGameFramework::Core

@@ -12,7 +12,7 @@
 namespace QXGameFramework::Core {
 
 class MainThreadQueueRunner {
-public:
+  public:
     // Hands the action to a pool thread and returns at once.
     static void Run(std::function<void()> action);
     // The number of pool threads (known before the pool starts).

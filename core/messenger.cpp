@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "platform/engine/log.h"
@@ -24,9 +25,11 @@ struct State {
     platform::Ref<MessengerHelper> helper;
 };
 
+// Never destroyed: listeners may be removed by objects torn down during exit.
 State& TheState() {
-    static State state;
-    return state;
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* state = ::new (storage) State();
+    return *state;
 }
 
 // The helper object is made at first use, and again for a new player once the
@@ -39,7 +42,9 @@ void EnsureHelper(State& s) {
     s.helper = object->AddComponent<MessengerHelper>();
 }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 }  // namespace
 
@@ -53,7 +58,8 @@ void Messenger::Add(std::string_view eventType, const MsgCallbackType& type,
     EnsureHelper(s);
     std::lock_guard lock(s.mutex);
     auto it = s.eventTable.find(eventType);
-    if (it == s.eventTable.end()) it = s.eventTable.emplace(std::string(eventType), Listeners{}).first;
+    if (it == s.eventTable.end())
+        it = s.eventTable.emplace(std::string(eventType), Listeners{}).first;
     auto& entry = it->second;
     if (!entry.list.empty() && entry.type && !(*entry.type == type)) {
         throw ListenerException(

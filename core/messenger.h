@@ -28,20 +28,20 @@ namespace QXGameFramework::Core {
 
 // The component of "_MessengerHelper": keeps its object across scene changes.
 class MessengerHelper : public platform::Behaviour {
-protected:
+  protected:
     void OnCreate() override;
 };
 
 class Messenger {
-public:
+  public:
     // A bad add or remove.
     class ListenerException : public std::runtime_error {
-    public:
+      public:
         using std::runtime_error::runtime_error;
     };
     // A broadcast whose callback type does not match the listeners'.
     class BroadcastException : public std::runtime_error {
-    public:
+      public:
         using std::runtime_error::runtime_error;
     };
 
@@ -79,7 +79,7 @@ public:
     // Logs the table at information level.
     static void PrintEventTable();
 
-private:
+  private:
     static void Add(std::string_view eventType, const MsgCallbackType& type,
                     std::shared_ptr<const void> target);
     static void Remove(std::string_view eventType, const MsgCallbackType& type,

@@ -1,5 +1,6 @@
 #include "core/mono_singleton.h"
 
+#include <new>
 #include <typeindex>
 #include <unordered_map>
 
@@ -26,9 +27,12 @@ struct SlotTable {
     std::unordered_map<SlotKey, std::unique_ptr<SingletonSlot>, SlotKeyHash> slots;
 };
 
+// Never destroyed: destruction hooks may run during exit (a player held in a
+// static is torn down after this file's statics) and must find their slot.
 SlotTable& Table() {
-    static SlotTable table;
-    return table;
+    alignas(SlotTable) static unsigned char storage[sizeof(SlotTable)];
+    static SlotTable* table = ::new (storage) SlotTable();
+    return *table;
 }
 
 }  // namespace
@@ -60,7 +64,8 @@ platform::Component* SingletonRegistry::Get(SingletonSlot& slot) {
     return c.get();
 }
 
-void SingletonRegistry::Set(SingletonSlot& slot, const platform::Ref<platform::Component>& component) {
+void SingletonRegistry::Set(SingletonSlot& slot,
+                            const platform::Ref<platform::Component>& component) {
     std::lock_guard lock(slot.mutex_);
     slot.instance_ = component.lock();
 }
@@ -79,7 +84,8 @@ const platform::SceneObject* OwnerOf(const platform::Component& c) {
 
 }  // namespace
 
-void SingletonRegistry::ResetIfOn(SingletonSlot& slot, const platform::Ref<platform::SceneObject>& object) {
+void SingletonRegistry::ResetIfOn(SingletonSlot& slot,
+                                  const platform::Ref<platform::SceneObject>& object) {
     std::lock_guard lock(slot.mutex_);
     auto c = slot.instance_.lock();
     auto o = object.weak().lock();

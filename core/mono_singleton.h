@@ -37,12 +37,12 @@ namespace QXGameFramework::Core {
 
 // One current instance: a weak handle on the component, guarded.
 class SingletonSlot {
-public:
+  public:
     SingletonSlot() = default;
     SingletonSlot(const SingletonSlot&) = delete;
     SingletonSlot& operator=(const SingletonSlot&) = delete;
 
-private:
+  private:
     friend class SingletonRegistry;
     std::mutex mutex_;
     std::weak_ptr<platform::Component> instance_;
@@ -51,7 +51,7 @@ private:
 // The instance table of every component singleton family, kept in the shell
 // library so that game modules see the same instances. Any thread.
 class SingletonRegistry {
-public:
+  public:
     // The slot of type `type` in the family whose root is `rootName`; the
     // address stays valid for the life of the process.
     static SingletonSlot& SlotFor(const std::type_info& type, std::string_view rootName);
@@ -92,7 +92,7 @@ struct MonoSingletonTraits {
 
 template <class T, class Traits>
 class MonoSingletonBase : public platform::Behaviour {
-public:
+  public:
     // The instance, found or created first; null when none can be had.
     static T* GetInstance() {
         auto* c = SingletonRegistry::GetOrCreate(Slot(), Traits::RootName, kOps);
@@ -116,7 +116,7 @@ public:
     // Set-up of a derived singleton; runs once for every component created.
     virtual void Init() {}
 
-protected:
+  protected:
     // Creation hook: registers the first copy, sends a second copy away.
     void OnCreate() override {
         auto& slot = Slot();
@@ -131,7 +131,8 @@ protected:
         }
         if (!current) {
             if (auto* o = self.get())
-                SingletonRegistry::Set(slot, platform::Ref<platform::Component>(o->GetComponent<T>()));
+                SingletonRegistry::Set(slot,
+                                       platform::Ref<platform::Component>(o->GetComponent<T>()));
         }
         if (auto* o = self.get()) o->MarkSurviveSceneChange();
         Init();
@@ -139,7 +140,7 @@ protected:
     // Destruction hook: forgets the instance when it lives on this object.
     void OnDestroyed() override { SingletonRegistry::ResetIfOn(Slot(), gameObject()); }
 
-private:
+  private:
     static SingletonSlot& Slot() {
         // Caches the address of the slot held by the shell library.
         static SingletonSlot& slot = SingletonRegistry::SlotFor(typeid(T), Traits::RootName);

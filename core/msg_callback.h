@@ -39,14 +39,15 @@ template <class... Args>
 class MsgCallback {
     static_assert(sizeof...(Args) <= 3, "a MsgCallback takes at most three arguments");
 
-public:
+  public:
     using Function = std::function<void(Args...)>;
 
     MsgCallback() = default;
     // Wraps a callable as a new listener with its own identity.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, MsgCallback> && std::is_invocable_v<F&, Args...>)
-    MsgCallback(F&& f)  // NOLINT: implicit, so that a lambda can be passed where a callback is wanted
+    requires(!std::is_same_v<std::decay_t<F>, MsgCallback> && std::is_invocable_v<F&, Args...>)
+        MsgCallback(
+            F&& f)  // NOLINT: implicit, so that a lambda can be passed where a callback is wanted
         : target_(std::make_shared<const Function>(std::forward<F>(f))) {}
 
     void operator()(Args... args) const { (*target_)(std::forward<Args>(args)...); }
@@ -58,13 +59,13 @@ public:
     static MsgCallbackType Type() { return MsgCallbackType{typeid(MsgCallback), sizeof...(Args)}; }
     const std::shared_ptr<const Function>& Target() const { return target_; }
 
-private:
+  private:
     std::shared_ptr<const Function> target_;
 };
 
 // A callback without its argument types: its callback type and identity.
 class Delegate {
-public:
+  public:
     template <class... Args>
     Delegate(const MsgCallback<Args...>& callback)  // NOLINT: implicit on purpose
         : type_(MsgCallback<Args...>::Type()), target_(callback.Target()) {}
@@ -72,7 +73,7 @@ public:
     const MsgCallbackType& Type() const { return type_; }
     const std::shared_ptr<const void>& Target() const { return target_; }
 
-private:
+  private:
     MsgCallbackType type_;
     std::shared_ptr<const void> target_;
 };

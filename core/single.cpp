@@ -1,6 +1,7 @@
 #include "core/single.h"
 
 #include <mutex>
+#include <new>
 #include <typeindex>
 #include <unordered_map>
 
@@ -12,9 +13,11 @@ struct Table {
     std::unordered_map<std::type_index, std::shared_ptr<void>> instances;
 };
 
+// Never destroyed: an instance released during exit may still use the table.
 Table& Instances() {
-    static Table table;
-    return table;
+    alignas(Table) static unsigned char storage[sizeof(Table)];
+    static Table* table = ::new (storage) Table();
+    return *table;
 }
 
 }  // namespace

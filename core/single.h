@@ -15,7 +15,7 @@ namespace QXGameFramework::Core {
 
 // The instance table of every Single<T>, keyed by type.
 class SingleRegistry {
-public:
+  public:
     using Factory = std::shared_ptr<void> (*)();
     // The instance of `type`, made with `make` when there is none. `make` runs
     // without the table's lock, so a constructor may use other singletons.
@@ -27,7 +27,7 @@ public:
 
 template <class T>
 class Single {
-public:
+  public:
     // The instance, made on first use.
     static std::shared_ptr<T> GetInstance() {
         return std::static_pointer_cast<T>(
@@ -36,6 +36,6 @@ public:
     // Forgets the instance; the object lives on while others hold it.
     static void DestroyInstance() { QXGameFramework::Core::SingleRegistry::Reset(typeid(T)); }
 
-private:
+  private:
     static std::shared_ptr<void> Make() { return std::make_shared<T>(); }
 };

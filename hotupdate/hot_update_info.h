@@ -6,6 +6,7 @@
 // "hotupdate" holds any of these names). Main thread.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,8 +27,18 @@ public:
     static bool isRemoveHotupdate;
     // Load the module at once; the configuration only prepares the next start.
     static bool isSkipDownload;
-    // Device identifiers always admitted by the roll-out rules.
-    static std::set<std::string> whiteDeviceList;
+    // Device identifiers admitted by the whitelist rows; built on first use
+    // from whiteDeviceIdentifiers.
+    static std::optional<std::set<std::string>> whiteDeviceList;
+    // The whitelist's entries (a build setting): a test entry and the SDK
+    // identifiers of the team's devices.
+    static std::vector<std::string> whiteDeviceIdentifiers;
+    // Module name to (build version, percentage draw); loaded on first use
+    // from the preference key "HotUpdatePercent".
+    static std::optional<std::map<std::string, std::pair<int, int>>> percentDictionary;
+    // The culture whose region the country gate compares ("en-US"); empty:
+    // taken from the environment (LC_ALL, LC_MESSAGES, LANG).
+    static std::string cultureName;
     // File name of the configuration on the content-delivery endpoint.
     static std::string ConfigUrl;
     // Configuration address in local-debug mode.
@@ -42,6 +53,17 @@ public:
     static std::string moduleKey;
     // The seven assemblies whose supplementary metadata is loaded at start.
     static std::vector<std::string> aotMetadataAssemblies;
+
+    // Roll-out rules.
+    static bool CheckWhiteList();
+    static bool CheckCountry(const std::string& countryCodes);
+    static bool CheckPercent(const std::string& dllName, int version, int aimPercent);
+    static void GetWhiteList();
+    static void InitPercentDictionary();
+    static void LoadPercentDictionary();
+    static void SavePercentDictionary();
+    // The two-letter region of the current culture, or empty when it names none.
+    static std::string CurrentRegion();
 
     // Back to the built-in values.
     static void Reset();

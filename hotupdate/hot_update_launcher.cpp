@@ -1,6 +1,7 @@
 #include "hotupdate/hot_update_launcher.h"
 
 #include "hotupdate/hot_update_manager.h"
+#include "platform/engine/time.h"
 
 using TOLVANE::HotUpdate::HotUpdateManager;
 
@@ -30,6 +31,23 @@ void HotUpdateLauncher::StartTimimgForDownloadConfig() { isTimingForConfig = tru
 
 void HotUpdateLauncher::StopTimingForDownloadConfig() { isTimingForConfig = false; }
 
-void HotUpdateLauncher::TimingUpdate() {}
+// The module download's count-down: on expiry it disarms itself and the
+// download counts as timed out.
+void HotUpdateLauncher::TimingUpdate() {
+    if (!isTiming) return;
+    curTiming -= platform::Time::deltaTime();
+    if (curTiming <= 0) {
+        isTiming = false;
+        HotUpdateManager::Instance().NetDownloadDllTimeOut(timingDllName);
+    }
+}
 
-void HotUpdateLauncher::TimingUpdateForConfig() {}
+// The configuration download's count-down.
+void HotUpdateLauncher::TimingUpdateForConfig() {
+    if (!isTimingForConfig) return;
+    curTimingForConfig -= platform::Time::deltaTime();
+    if (curTimingForConfig <= 0) {
+        isTimingForConfig = false;
+        HotUpdateManager::Instance().NormalModeDownloadOutTime();
+    }
+}

@@ -2,13 +2,16 @@
 
 #include <openssl/evp.h>
 
-#include <nlohmann/json.hpp>
+#include <cmath>
 #include <stdexcept>
 
+#include "hotupdate/hot_string_to_json.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_test.h"
+#include "hotupdate/local_downloader.h"
+#include "core/extensions.h"
 #include "hotupdate/module_files.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -144,14 +147,6 @@ void HotUpdateManager::OnCompleteCheckDll() {
     }
 }
 
-platform::Routine HotUpdateManager::DownLoadConfig() {
-    // Until the configuration download is built, the stage ends as a failed
-    // download in its first frame.
-    ++curDownloadConfigCount;
-    OnDownloadConfigFailed();
-    co_return;
-}
-
 void HotUpdateManager::OnDownloadConfigSuccess() {
     SendEvent("kvt_download_hu_config_success");
     HotUpdateCallBack::OnDownloadConfigSuccess();
@@ -164,6 +159,66 @@ void HotUpdateManager::OnDownloadConfigFailed() {
 }
 
 platform::Routine HotUpdateManager::ParseConfig() {
+    co_yield nullptr;
+    downloadCount = 0;
+    for (auto dll : hotUpdateDlls) {
+        downloadCount = 0;
+        if (!configTable) break;
+        const std::string& name = dll->dllName;
+        std::string key = name + "_" + std::to_string(dll->dllVersion);
+        if (HotUpdateInfo::CheckWhiteList() && configTable->ContainsKey(key + "_QXWL")) key += "_QXWL";
+        if (!configTable->ContainsKey(key)) continue;
+        auto row = configTable->GetDataObject(key);
+        int percent = 0;
+        int nextUse = 0;
+        if (!QXGameFramework::Core::Extensions::IntTryParse(row->GetValue("Percent"), percent) ||
+            !QXGameFramework::Core::Extensions::IntTryParse(row->GetValue("NextUse"), nextUse)) {
+            // The row cannot be judged; the module chosen at start stays.
+            platform::Log::Error("HotUpdate: configuration row " + key + " needs integer Percent and NextUse; skipped");
+            continue;
+        }
+        // Both gates are evaluated, so the draw is stored even when the
+        // country gate refuses.
+        bool countryOk = HotUpdateInfo::CheckCountry(row->GetValue("Country"));
+        bool percentOk = HotUpdateInfo::CheckPercent(name, dll->dllVersion, percent);
+        if (!countryOk || !percentOk) continue;
+
+        const std::string sha = row->GetValue("SHA");
+        if (nextUse == 1 || HotUpdateInfo::isSkipDownload) {
+            if (sha != dll->useSHA) BackUpDownlodDll(dll, key);
+            continue;
+        }
+        if (sha == dll->useSHA) continue;
+
+        const std::string url = row->GetValue("Url");
+        if (!HotUpdateInfo::isLocalDebug) {
+            auto unzipped = ModuleFiles::InternalFile("downloadDll/" + name + "/unzip/" + dll->GetPackagedFileName());
+            while (true) {
+                NetDownloadDll(url, name);
+                while (!isDownloadFinish) co_yield nullptr;
+                bool finished;
+                if (isSuccess) {
+                    // A missing unzipped file counts as a digest mismatch.
+                    auto bytes = ModuleFiles::ReadBytes(unzipped);
+                    finished = bytes ? OnDllFileDownloadFinish(*dll, *bytes, downloadCount, sha) : downloadCount > 2;
+                } else {
+                    finished = downloadCount > 2;
+                }
+                if (finished) break;
+            }
+        } else {
+            auto done = std::make_shared<bool>(false);
+            LocalDownloader::CreateDownload(
+                url,
+                [this, dll, sha, done](const Bytes& data) {
+                    RefreshDllProgress(100, dll->dllName);
+                    OnDllFileDownloadFinish(*dll, data, 999, sha);
+                    *done = true;
+                },
+                [done](const std::string&) { *done = true; });
+            while (!*done) co_yield nullptr;
+        }
+    }
     if (!HotUpdateInfo::isSkipDownload) co_yield LoadDll();
 }
 
@@ -211,6 +266,24 @@ std::vector<std::string> HotUpdateManager::GetAotMetaDataDllsInfo() { return Hot
 std::string HotUpdateManager::GetStreammingAssetPath() {
     auto p = platform::Player::CurrentOrNull();
     return (p ? p->app().packagedDataPath.string() : std::string()) + "/";
+}
+
+int HotUpdateManager::CalculateProgress(long long curSize, long long allSize) {
+    if (allSize == 0) return 0;
+    return static_cast<int>(std::round(static_cast<double>(curSize) / static_cast<double>(allSize) * 100.0));
+}
+
+void HotUpdateManager::RefreshDllProgress(int progress, const std::string& dllName) {
+    if (HotUpdateCallBack::dllProgressCallBack) HotUpdateCallBack::dllProgressCallBack(progress, dllName);
+}
+
+std::string HotUpdateManager::GetNormalDownloadConfigUrl() {
+    if (HotUpdateInfo::isLocalDebug) return HotUpdateInfo::LocalConfigUrl;
+    return HotUpdateInfo::CdnBaseUrl + "/prod" + "/hotfix/" + HotUpdateInfo::ConfigUrl;
+}
+
+std::string HotUpdateManager::GetConfigUrl() {
+    return HotUpdateInfo::isLocalDebug ? HotUpdateInfo::LocalConfigUrl : HotUpdateInfo::ConfigUrl;
 }
 
 // ---- Module store ----------------------------------------------------------------
@@ -315,10 +388,7 @@ void HotUpdateManager::SendEvent(const std::string& eventStr) {
 
 void HotUpdateManager::SendEvent(const std::string& eventStr, const std::vector<std::string>& keyProperty,
                                  const std::vector<std::string>& valueProperty) {
-    nlohmann::ordered_json properties = nlohmann::ordered_json::object();
-    for (size_t i = 0; i < keyProperty.size() && i < valueProperty.size(); ++i)
-        properties[keyProperty[i]] = valueProperty[i];
-    auto text = properties.dump();
+    auto text = HotStringToJson::ToJson(keyProperty, valueProperty, true);
     TGAEvent(eventStr, text);
     AmazonKDSEvent(eventStr, text);
 }

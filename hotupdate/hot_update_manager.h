@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hotupdate/dll_version.h"
+#include "hotupdate/hot_csv_table.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 
@@ -25,8 +26,6 @@ class JavaClass;
 }  // namespace platform
 
 namespace TOLVANE::HotUpdate {
-
-class HotCSVTable;
 
 class HotUpdateManager {
 public:
@@ -68,6 +67,19 @@ public:
     static std::vector<std::string> GetAotMetaDataDllsInfo();
     // The packaged read-only data folder followed by "/".
     static std::string GetStreammingAssetPath();
+
+    // Configuration and module downloads.
+    void NormalModeDownloadConfig();
+    void NormalModeDownloadOutTime();
+    void TestDownloadConfig();
+    void NetDownloadDll(const std::string& downloadURL, const std::string& dllName);
+    void NetDownloadDllTimeOut(const std::string& dllName);
+    void BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo, const std::string& dllKey);
+    static std::string GetNormalDownloadConfigUrl();
+    static std::string GetConfigUrl();
+    // Percentage of curSize in allSize, rounded half away from zero; 0 when allSize is 0.
+    static int CalculateProgress(long long curSize, long long allSize);
+    static void RefreshDllProgress(int progress, const std::string& dllName);
 
     // Module store.
     platform::Routine loadLoaclDll(std::shared_ptr<DllVersion> dll);

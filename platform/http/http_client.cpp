@@ -1,5 +1,6 @@
 #include "platform/http/http_client.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/http/curl_support.h"

@@ -1,6 +1,7 @@
 #include "platform/http/web_request.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <system_error>

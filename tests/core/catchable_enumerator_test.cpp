@@ -1,3 +1,5 @@
+#include "core/catchable_enumerator.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/catchable_enumerator.h"
 #include "platform/engine/player.h"
 #include "support/log_capture.h"
 
@@ -47,7 +48,7 @@ Routine Finishes() {
 }
 
 class CatchableEnumeratorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         gSteps.clear();
@@ -91,14 +92,14 @@ TEST_F(CatchableEnumeratorTest, ANestedFailureEndsTheOuterAndOnlyItsCallbackRuns
 
 TEST_F(CatchableEnumeratorTest, ANestedWrapperKeepsItsOwnCallbackAndFailsTheOuter) {
     int innerCalls = 0, outerCalls = 0;
-    auto inner = std::make_shared<CatchableEnumerator>(Routine::Share(Inner()),
-                                                       [&] { ++innerCalls; });
+    auto inner =
+        std::make_shared<CatchableEnumerator>(Routine::Share(Inner()), [&] { ++innerCalls; });
     auto outerRoutine = [](platform::EnumeratorPtr nested) -> Routine {
         co_yield nested;
         gSteps.push_back("outer after inner");
     };
-    host->StartCoroutine(std::make_shared<CatchableEnumerator>(
-        Routine::Share(outerRoutine(inner)), [&] { ++outerCalls; }));
+    host->StartCoroutine(std::make_shared<CatchableEnumerator>(Routine::Share(outerRoutine(inner)),
+                                                               [&] { ++outerCalls; }));
     Frames(4);
     EXPECT_EQ(gSteps, (std::vector<std::string>{"inner 1"}));
     EXPECT_EQ(innerCalls, 1);

@@ -1,3 +1,5 @@
+#include "core/loom.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/loom.h"
 #include "core/loom_v2.h"
 #include "core/main_thread_queue_runner.h"
 #include "platform/engine/player.h"
@@ -25,7 +26,7 @@ namespace {
 
 // Frame-exact record of which action ran in which step.
 class Trace {
-public:
+  public:
     std::function<void()> Mark(std::string name) {
         return [this, name] { events_.push_back(std::to_string(step_) + ":" + name); };
     }
@@ -33,14 +34,14 @@ public:
     const std::vector<std::string>& events() const { return events_; }
     void Clear() { events_.clear(); }
 
-private:
+  private:
     int step_ = 0;
     std::vector<std::string> events_;
 };
 
 template <class Q>
 class QueueTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         queue = Q::GetInstance();
@@ -59,7 +60,7 @@ protected:
 
 using Queues = ::testing::Types<Loom, LoomV2>;
 class QueueNames {
-public:
+  public:
     template <class T>
     static std::string GetName(int) {
         return std::is_same_v<T, Loom> ? "Loom" : "LoomV2";
@@ -139,8 +140,8 @@ TYPED_TEST(LoomQueueTest, AThrowingActionCostsOnlyItself) {
     this->Step();
     auto events = this->trace.events();
     std::sort(events.begin(), events.end());
-    EXPECT_EQ(events, (std::vector<std::string>{"0:first", "0:third", "1:next",
-                                                "1:queued-by-failing"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"0:first", "0:third", "1:next", "1:queued-by-failing"}));
     EXPECT_TRUE(log.Contains("boom"));
 }
 
@@ -179,8 +180,10 @@ TYPED_TEST(LoomQueueTest, IdsFromEightProducersAreUniqueAndOwned) {
                                    : loom->QueueOnMainThread(mark, 0);
                 bool cancel = k % 3 == 0;
                 if (cancel) {
-                    if (nextFrame) loom->CancelQueueOnMainThreadNextFrameByID(id);
-                    else loom->CancelQueueOnMainThreadByID(id);
+                    if (nextFrame)
+                        loom->CancelQueueOnMainThreadNextFrameByID(id);
+                    else
+                        loom->CancelQueueOnMainThreadByID(id);
                 }
                 std::lock_guard lock(mutex);
                 ids.push_back(id);
@@ -212,8 +215,10 @@ TYPED_TEST(LoomQueueTest, ProducersWhileTheMainThreadSteps) {
     for (int t = 0; t < kThreads; ++t) {
         producers.emplace_back([&] {
             for (int k = 0; k < kPerThread; ++k) {
-                if (k % 2) q->QueueOnMainThread([&] { runs.fetch_add(1); }, 0.01f * (k % 5));
-                else q->QueueOnMainThreadNextFrame([&] { runs.fetch_add(1); });
+                if (k % 2)
+                    q->QueueOnMainThread([&] { runs.fetch_add(1); }, 0.01f * (k % 5));
+                else
+                    q->QueueOnMainThreadNextFrame([&] { runs.fetch_add(1); });
             }
             done.fetch_add(1);
         });
@@ -265,7 +270,7 @@ TEST_F(LoomTest, CancelTakesEffectAtTheNextStepOfItsOwnQueue) {
     queue->CancelQueueOnMainThreadByID(zero);  // before its step: never runs
     Step();
     EXPECT_EQ(trace.events(), (std::vector<std::string>{"0:delayed"}));
-    queue->CancelQueueOnMainThreadByID(delayed);  // after it ran: no effect
+    queue->CancelQueueOnMainThreadByID(delayed);        // after it ran: no effect
     queue->CancelQueueOnMainThreadNextFrameByID(next);  // before its step
     Step();
     Step();

@@ -1,10 +1,11 @@
+#include "core/messenger.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/messenger.h"
 #include "platform/engine/player.h"
 #include "support/log_capture.h"
 
@@ -16,7 +17,7 @@ namespace {
 // The broadcaster is process-wide: each test uses event names of its own and
 // cleans up after itself.
 class MessengerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::Log::SetConsole(false); }
     void TearDown() override { Messenger::Cleanup(); }
     Player player;
@@ -78,8 +79,8 @@ TEST_F(MessengerTest, DuplicateAddAndBothRemoveForms) {
 TEST_F(MessengerTest, ASignatureMismatchOnAddRaisesAndLeavesTheTable) {
     int calls = 0;
     Messenger::AddListener("sig", MsgCallback<>([&] { ++calls; }));
-    auto text = ExpectListenerError(
-        [] { Messenger::AddListener("sig", MsgCallback<int>([](int) {})); });
+    auto text =
+        ExpectListenerError([] { Messenger::AddListener("sig", MsgCallback<int>([](int) {})); });
     EXPECT_EQ(text,
               "Attempting to add listener with inconsistent signature for event type sig. Current "
               "listeners have type MsgCallback and listener being added has type MsgCallback`1");
@@ -97,8 +98,9 @@ TEST_F(MessengerTest, ASignatureMismatchOnAddRaisesAndLeavesTheTable) {
 TEST_F(MessengerTest, RemoveErrorsAreLoggedNotRaised) {
     MsgCallback<int> typed([](int) {});
     EXPECT_NO_THROW(Messenger::RemoveListener("nobody", typed));
-    EXPECT_TRUE(log.Contains("Messenger: Attempting to remove listener for type \"nobody\" but "
-                             "Messenger doesn't know about this event type."));
+    EXPECT_TRUE(
+        log.Contains("Messenger: Attempting to remove listener for type \"nobody\" but "
+                     "Messenger doesn't know about this event type."));
 
     int calls = 0;
     MsgCallback<> plain([&] { ++calls; });
@@ -117,11 +119,10 @@ TEST_F(MessengerTest, BroadcastChecksAndTypedArguments) {
     EXPECT_NO_THROW(Messenger::Broadcast("unknown"));
 
     std::vector<std::string> got;
-    Messenger::AddListener("three", MsgCallback<int, std::string, double>(
-                                        [&](int a, std::string b, double c) {
-                                            got.push_back(std::to_string(a) + b +
-                                                          std::to_string(c));
-                                        }));
+    Messenger::AddListener(
+        "three", MsgCallback<int, std::string, double>([&](int a, std::string b, double c) {
+            got.push_back(std::to_string(a) + b + std::to_string(c));
+        }));
     Messenger::Broadcast<int, std::string, double>("three", 2, "x", 0.5);
     EXPECT_EQ(got, (std::vector<std::string>{"2x0.500000"}));
 
@@ -188,8 +189,8 @@ TEST_F(MessengerTest, HelperObjectAndEventTable) {
     auto lines = log.Texts();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "\t\t\t=== MESSENGER PrintEventTable ===");
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "\t\t\ttable\t\tQXGameFramework.Core.MsgCallback`1"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "\t\t\ttable\t\tQXGameFramework.Core.MsgCallback`1"),
+        lines.end());
     EXPECT_EQ(lines.back(), "\n");
 }

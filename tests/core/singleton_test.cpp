@@ -20,7 +20,7 @@ using platform::SceneObject;
 namespace {
 
 class Alpha : public MonoSingleton<Alpha> {
-public:
+  public:
     static inline int inits = 0;
     void Init() override { ++inits; }
 };
@@ -42,7 +42,7 @@ int CountRoots(const std::string& name) {
 }
 
 class SingletonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         Alpha::inits = 0;
@@ -227,7 +227,7 @@ struct Plain {
 };
 
 class CountingManager : public SorrelFramework::Manager::BaseManager<CountingManager> {
-public:
+  public:
     int initEvents = 0;
     std::optional<int> firstParameter;
     void InitEvent(std::span<const std::any> pParas) override {

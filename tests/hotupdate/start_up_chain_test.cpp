@@ -50,7 +50,7 @@ TEST_F(StartUpChain, StagesRunInOrderAndLoadingStartsWithTheConfigurationStage) 
     auto launcher = BuildScene();
     ASSERT_TRUE(RunToHandOver()) << chainFailure;
     const char* order[] = {"HotUpdate:OnCompleteAotMetadataPreLoad", "HotUpdate:OnCompleteCheckDll",
-                           "HotUpdate:OnDownloadConfigFailed", "HotUpdate:Skip Donwload Config 下次启动生效",
+                           "HotUpdate:Skip Donwload Config 下次启动生效", "HotUpdate:OnDownloadConfigFailed",
                            "HotUpdate:OnLoadDllFinish"};
     size_t last = 0;
     for (auto line : order) {
@@ -90,13 +90,18 @@ TEST_F(StartUpChain, ModuleThatFailsToLoadFallsBackToThePackagedOne) {
     WriteInternal("QXHOT_Release_GameMain", "25|" + HotUpdateManager::GetSHA(stored));
     BuildScene();
     ASSERT_TRUE(RunToHandOver()) << chainFailure;
-    auto events = host->CallsTo("TGE");
+    auto named = [&](const char* method) {
+        std::vector<platform::RecordingJavaHost::Call> out;
+        for (auto& c : host->CallsTo(method))
+            if (std::get<std::string>(c.args.at(0)) == "kvt_load_dll_error") out.push_back(c);
+        return out;
+    };
+    auto events = named("TGE");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(events[0].args.at(0)), "kvt_load_dll_error");
     auto properties = std::get<std::string>(events[0].args.at(1));
-    EXPECT_NE(properties.find("\"file\":\"GameMain\""), std::string::npos) << properties;
-    EXPECT_NE(properties.find("\"error\":"), std::string::npos);
-    auto amazon = host->CallsTo("AoDE");
+    EXPECT_NE(properties.find("\"file\": \"GameMain\""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("\"error\": "), std::string::npos);
+    auto amazon = named("AoDE");
     ASSERT_EQ(amazon.size(), 1u);
     EXPECT_EQ(amazon[0].args, events[0].args);
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <latch>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "platform/java/desktop_java_host.h"
@@ -61,9 +61,15 @@ TEST_F(JavaDesktopHostTest, AnswersTheInternalStorageFolderThroughTheBridge) {
 
 TEST_F(JavaDesktopHostTest, DeviceIdIsStableAcrossHostsAndKeptInTheDataFolder) {
     const std::string first = MakeHost()->DeviceId();
-    EXPECT_TRUE(std::regex_match(
-        first, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << first;
+    // The 8-4-4-4-12 form of a random (version 4) UUID.
+    ASSERT_EQ(first.size(), 36u) << first;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        EXPECT_EQ(first[i] == '-', dash) << first;
+        if (!dash) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(first[i]))) << first;
+    }
+    EXPECT_EQ(first[14], '4') << first;
+    EXPECT_NE(std::string("89ab").find(first[19]), std::string::npos) << first;
     EXPECT_TRUE(fs::exists(data / DesktopJavaHost::kDeviceIdFile));
 
     JavaBridge::InstallHost(MakeHost());

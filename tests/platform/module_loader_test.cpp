@@ -33,6 +33,12 @@ Bytes RandomBytes(std::size_t n) {
     return bytes;
 }
 
+// The first `keep` bytes of an image.
+Bytes Cut(Bytes bytes, std::size_t keep) {
+    if (keep < bytes.size()) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(keep), bytes.end());
+    return bytes;
+}
+
 class ModuleLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,25 +112,16 @@ TEST_F(ModuleLoaderTest, BadImagesRaiseWithATextThatSaysWhy) {
         // Cut inside the loaded segments (the dynamic loader would map pages
         // past the end and crash on first touch) and inside the debug data.
         {"library cut in its code",
-         [] {
-             Bytes good = ReadModule("qx_fixture_good");
-             good.resize(4096);
-             return good;
-         },
+         [] { return Cut(ReadModule("qx_fixture_good"), 4096); },
          {"module image is truncated: segment "}},
         {"library cut in its debug data",
          [] {
              Bytes good = ReadModule("qx_fixture_good");
-             good.resize(good.size() - 16);
-             return good;
+             return Cut(good, good.size() - 16);
          },
          {"module image is truncated: the section headers"}},
         {"only the ELF header",
-         [] {
-             Bytes good = ReadModule("qx_fixture_good");
-             good.resize(64);
-             return good;
-         },
+         [] { return Cut(ReadModule("qx_fixture_good"), 64); },
          {"module image is truncated: the program headers"}},
         {"library without the entry",
          [] { return ReadModule("qx_fixture_no_entry"); },

@@ -1,0 +1,73 @@
+#include "hotupdate/local_downloader.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/http/http_client.h"
+
+namespace TOLVANE::HotUpdate {
+namespace {
+
+// Workers still running when the process ends are joined, not cut off.
+struct Workers {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~Workers() {
+        std::lock_guard lock(mutex);
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
+Workers& TheWorkers() {
+    static Workers w;
+    return w;
+}
+
+}  // namespace
+
+std::string LocalDownloader::downloadUrl;
+
+void LocalDownloader::CreateDownload(const std::string& url, std::function<void(const Bytes&)> successCallBack,
+                                     std::function<void(const std::string&)> failedCallBack) {
+    downloadUrl = url;
+    platform::Log::Info("CreateDownload : " + url);
+    auto* player = platform::Player::CurrentOrNull();
+    if (!player) {
+        platform::Log::Error("LocalDownloader: no player to deliver the result to");
+        return;
+    }
+    // The callbacks travel with this download, so a later call cannot
+    // replace them.
+    std::thread worker([player, url, success = std::move(successCallBack), failed = std::move(failedCallBack)] {
+        platform::HttpClient client;
+        client.SetResponseTimeout(std::chrono::milliseconds(5000));
+        auto data = std::make_shared<Bytes>();
+        auto response = client.Get(url, [&](std::span<const char> block) {
+            data->insert(data->end(), block.begin(), block.end());
+            return true;
+        });
+        std::string error;
+        if (response.outcome != platform::HttpClientResponse::Outcome::Completed) error = response.error;
+        else if (response.status >= 400) error = "HTTP " + std::to_string(response.status);
+        if (!error.empty()) {
+            platform::Log::Error("下载" + url + "失败:" + error);
+            player->PostToMainThread([failed, error] {
+                if (failed) failed(error);
+            });
+        } else {
+            player->PostToMainThread([success, data] {
+                if (success) success(*data);
+            });
+        }
+    });
+    auto& w = TheWorkers();
+    std::lock_guard lock(w.mutex);
+    w.threads.push_back(std::move(worker));
+}
+
+}  // namespace TOLVANE::HotUpdate

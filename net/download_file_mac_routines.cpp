@@ -1,0 +1,554 @@
+// The four resumable transfers of DownloadFileMac. They run on the main
+// thread over the engine's asynchronous web request, one step per frame, and
+// wait 3 seconds (game time) between retries.
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/extensions.h"
+#include "core/qxgf_helper.h"
+#include "net/download_file_mac.h"
+#include "net/temp_file.h"
+#include "platform/engine/log.h"
+#include "platform/http/web_request.h"
+
+namespace QXGameFramework::Download {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::HttpMethod;
+using platform::WaitForSeconds;
+using platform::WebRequest;
+using platform::WebRequestPtr;
+
+constexpr float kRetryWait = 3;
+constexpr std::string_view kBodyFailure = "下载中途出错:";
+
+void Debug(std::string_view text) { Core::QXGFHelper::DebugLog(DownloadFileMac::TAG, text); }
+
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out(pattern);
+    std::size_t index = 0;
+    for (auto value : values) {
+        std::string marker = "{" + std::to_string(index++) + "}";
+        auto at = out.find(marker);
+        if (at != std::string::npos) out.replace(at, marker.size(), value);
+    }
+    return out;
+}
+
+bool Succeeded(const WebRequest& request) {
+    return request.result() == WebRequest::Result::Success;
+}
+
+std::int64_t LengthOrZero(const fs::path& path) {
+    return std::max<std::int64_t>(0, TempFile::SizeOf(path));
+}
+
+// What the common HEAD step found.
+struct HeadOutcome {
+    bool ok = false;
+    std::int64_t total = 0;
+};
+
+// Names and texts of the two routines that share the HEAD and temporary-file steps.
+struct RangedRoutineTexts {
+    std::string_view headFailure;  // "{0} {1} {2}": count, URL, error text
+    std::string_view label;        // before the URL in the length line
+    std::string_view resume;       // "{0} {1}": URL, bytes present
+};
+
+constexpr RangedRoutineTexts kDownloadRoutineTexts{
+    "DownloadRoutine 1 headRequest {0} {1} {2}", "DownloadRoutine ",
+    "DownloadRoutine 继续上次下 {0} {1}"};
+constexpr RangedRoutineTexts kChunkRoutineTexts{
+    "DownloadChunkRoutine 1 headRequest {0} {1} {2}", "DownloadChunkRoutine ",
+    "DownloadChunkRoutine 继续上次下 {0} {1}"};
+
+}  // namespace
+
+struct RoutineSteps {
+    enum class TempStep { Continue, Finished };
+
+    static WebRequestPtr NewRequest(const DownloadFileMac& mac, HttpMethod method, int timeout) {
+        auto request = std::make_shared<WebRequest>(mac._downUnit->downUrl, method);
+        for (const auto& [name, value] : mac.defaultHeaders) request->SetRequestHeader(name, value);
+        request->SetTimeout(timeout);
+        return request;
+    }
+
+    // The common HEAD step of DownloadRoutine and DownloadChunkRoutine.
+    static platform::Routine HeadStep(DownloadFileMac* mac, const RangedRoutineTexts* texts,
+                                      std::shared_ptr<HeadOutcome> out) {
+        DownloadUnit& unit = *mac->_downUnit;
+        try {
+            mac->_state.store(DownloadMacState::ResetSize);
+            auto head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
+            head->Send();
+            co_yield head;
+            int count = 0;
+            while (!Succeeded(*head)) {
+                std::string text = Format(texts->headFailure,
+                                          {std::to_string(count), unit.downUrl, head->Error()});
+                Debug(text);
+                if (count >= unit.downErrorCount) {
+                    mac->Fail(text);
+                    co_return;
+                }
+                ++count;
+                head.reset();
+                co_yield WaitForSeconds{kRetryWait};
+                head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
+                head->Send();
+                co_yield head;
+            }
+            if (unit.isS3md5) unit.md5 = head->GetResponseHeader("x-amz-meta-qxmd5").value_or("");
+            std::string length = head->GetResponseHeader("Content-Length").value_or("");
+            if (length.empty()) {
+                mac->Fail("请求错误: totalLengthStr null");
+                co_return;
+            }
+            Debug(std::string(texts->label) + unit.downUrl + " totalLengthStr " + length +
+                  "  md5 " + unit.md5);
+            std::int64_t total = Core::Extensions::LongParse(length);
+            unit.size = total;
+            mac->_allSize.store(total);
+            out->total = total;
+            out->ok = true;
+        } catch (const std::exception& e) {
+            mac->Fail(e.what());
+            throw;
+        }
+    }
+
+    // The common temporary-file step; `file` is left open for appending.
+    static TempStep PrepareTemp(DownloadFileMac& mac, const RangedRoutineTexts& texts,
+                                std::int64_t total, TempFile& file, std::int64_t& have) {
+        const DownloadUnit& unit = *mac._downUnit;
+        fs::path temp = mac.TempPath();
+        have = 0;
+        if (unit.clearTempFile) fs::remove(temp);
+        std::int64_t existing = TempFile::SizeOf(temp);
+        if (existing < 0) {
+            TempFile::CreateEmpty(temp);
+            file.OpenAppend(temp);
+            return TempStep::Continue;
+        }
+        file.OpenAppend(temp);
+        have = existing;
+        if (have == total) {
+            file.Close();
+            mac._curSize.store(have);
+            mac.DownloadRoutineEnd();
+            return TempStep::Finished;
+        }
+        if (have > total) {
+            // Longer than the file: it cannot be a prefix of it; start again.
+            file.Close();
+            fs::remove(temp);
+            have = 0;
+            TempFile::CreateEmpty(temp);
+            file.OpenAppend(temp);
+            return TempStep::Continue;
+        }
+        Debug(Format(texts.resume, {unit.downUrl, std::to_string(have)}));
+        return TempStep::Continue;
+    }
+
+    // Writes body bytes in blocks, counting them into `have` and _curSize.
+    static void WriteBlocks(DownloadFileMac& mac, TempFile& file, std::string_view bytes,
+                            std::int64_t& have) {
+        for (std::size_t offset = 0; offset < bytes.size(); offset += DownloadFileMac::FILE_BLOCK) {
+            std::size_t n = std::min(DownloadFileMac::FILE_BLOCK, bytes.size() - offset);
+            file.Write(std::span<const char>(bytes.data() + offset, n));
+            have += static_cast<std::int64_t>(n);
+            mac._curSize.store(have);
+        }
+    }
+
+    static platform::Routine DownloadRoutineBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
+                                                 DownloadFileMac* mac) {
+        DownloadUnit& unit = *mac->_downUnit;
+        try {
+            auto head = std::make_shared<HeadOutcome>();
+            co_yield HeadStep(mac, &kDownloadRoutineTexts, head);
+            if (!head->ok) co_return;
+            const std::int64_t total = head->total;
+            mac->_state.store(DownloadMacState::Download);
+            const fs::path temp = mac->TempPath();
+            TempFile file;
+            std::int64_t have = 0;
+            if (PrepareTemp(*mac, kDownloadRoutineTexts, total, file, have) ==
+                TempStep::Finished) {
+                co_return;
+            }
+
+            auto makeGet = [&] {
+                auto get = NewRequest(*mac, HttpMethod::Get, unit.timeOut);
+                get->SetRequestHeader("Range",
+                                      "bytes=" + std::to_string(have) + "-" + std::to_string(total));
+                get->Send();
+                return get;
+            };
+            auto get = makeGet();
+            co_yield get;
+            int count = 0;
+            while (!Succeeded(*get)) {
+                std::string text = Format("DownloadRoutine 2 downloadRequest {0} {1} {2}",
+                                          {std::to_string(count), unit.downUrl, get->Error()});
+                Debug(text);
+                if (count >= unit.downErrorCount) {
+                    mac->Fail(text);
+                    get.reset();
+                    file.CloseQuietly();
+                    TempFile::RemoveQuietly(temp);
+                    co_return;
+                }
+                ++count;
+                get.reset();
+                co_yield WaitForSeconds{kRetryWait};
+                get = makeGet();
+                co_yield get;
+            }
+
+            const std::string& body = get->Data();
+            long status = get->ResponseCode();
+            if (status == 200 && have > 0) {
+                // The range was ignored and the body is the whole file: the
+                // file starts again from byte 0 rather than holding it twice.
+                file.OpenTruncate(temp);
+                have = 0;
+                mac->_curSize.store(0);
+            }
+            bool usable = status == 200 || status == 206;
+            std::size_t room = static_cast<std::size_t>(total - have);
+            std::string_view bytes = usable ? std::string_view(body) : std::string_view();
+            bool tooLong = bytes.size() > room;
+            WriteBlocks(*mac, file, bytes.substr(0, std::min(room, bytes.size())), have);
+            // The length is always compared, also for an answer without a body.
+            if (tooLong || have != total) {
+                mac->Fail(std::string(kBodyFailure) + "DownloadRoutine 写入文件错误");
+                get.reset();
+                file.CloseQuietly();
+                TempFile::RemoveQuietly(temp);
+                co_return;
+            }
+            file.Close();
+            get.reset();
+            mac->DownloadRoutineEnd();
+        } catch (const std::exception& e) {
+            mac->Fail(e.what());
+            throw;
+        }
+    }
+
+    static platform::Routine DownloadChunkRoutineBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
+                                                      DownloadFileMac* mac) {
+        DownloadUnit& unit = *mac->_downUnit;
+        try {
+            auto head = std::make_shared<HeadOutcome>();
+            co_yield HeadStep(mac, &kChunkRoutineTexts, head);
+            if (!head->ok) co_return;
+            const std::int64_t total = head->total;
+            const fs::path temp = mac->TempPath();
+            TempFile file;
+            std::int64_t have = 0;
+            TempStep step = TempStep::Continue;
+            std::string tempFailure;
+            try {
+                step = PrepareTemp(*mac, kChunkRoutineTexts, total, file, have);
+            } catch (const std::exception& e) {
+                tempFailure = e.what();
+            }
+            if (!tempFailure.empty()) {
+                platform::Log::Error("DownloadFileMac DownloadChunkRoutine 1 " + temp.string() +
+                                     " Exception: " + tempFailure);
+                file.CloseQuietly();
+                TempFile::RemoveQuietly(temp);
+                mac->Fail(std::string(kBodyFailure) + tempFailure);
+                co_return;
+            }
+            if (step == TempStep::Finished) co_return;
+
+            // Each chunk is asked from the bytes actually in the file.
+            std::int64_t from = have;
+            while (from < total) {
+                const std::int64_t to = std::min<std::int64_t>(total, from + unit.chunk) - 1;
+                auto makeGet = [&] {
+                    auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
+                    get->SetRequestHeader(
+                        "Range", "bytes=" + std::to_string(from) + "-" + std::to_string(to));
+                    get->Send();
+                    return get;
+                };
+                auto get = makeGet();
+                co_yield get;
+                int count = 0;
+                while (true) {
+                    std::string problem;
+                    long status = get->ResponseCode();
+                    if (!Succeeded(*get)) {
+                        problem = get->Error();
+                    } else if (status != 200 && status != 206) {
+                        problem = "unexpected answer HTTP/1.1 " + std::to_string(status);
+                    } else if (get->Data().empty()) {
+                        problem = "empty chunk";  // no progress: a failure like any other
+                    }
+                    if (problem.empty()) break;
+                    std::string text = Format("DownloadChunkRoutine 2 downloadRequest {0} {1} {2}",
+                                              {std::to_string(count), unit.downUrl, problem});
+                    Debug(text);
+                    if (count >= unit.downErrorCount) {
+                        mac->Fail(text);
+                        get.reset();
+                        file.CloseQuietly();  // the temporary file stays for a later resume
+                        co_return;
+                    }
+                    ++count;
+                    get.reset();
+                    co_yield WaitForSeconds{kRetryWait};
+                    get = makeGet();
+                    co_yield get;
+                }
+
+                std::string writeFailure;
+                try {
+                    if (get->ResponseCode() == 200 && have > 0) {
+                        // The range was ignored: the body is the file from byte 0.
+                        file.OpenTruncate(temp);
+                        have = 0;
+                        mac->_curSize.store(0);
+                    }
+                    if (!file.IsOpen()) file.OpenAppend(temp);
+                    std::string_view bytes = get->Data();
+                    std::size_t room = static_cast<std::size_t>(total - have);
+                    WriteBlocks(*mac, file, bytes.substr(0, std::min(room, bytes.size())), have);
+                    if (have == total) file.Close();
+                } catch (const std::exception& e) {
+                    writeFailure = e.what();
+                }
+                if (!writeFailure.empty()) {
+                    platform::Log::Error("DownloadFileMac DownloadChunkRoutine 2 " + temp.string() +
+                                         " Exception: " + writeFailure);
+                    get.reset();
+                    file.CloseQuietly();
+                    TempFile::RemoveQuietly(temp);
+                    mac->Fail(std::string(kBodyFailure) + writeFailure);
+                    co_return;
+                }
+                get.reset();
+                from = have;
+            }
+            // Closed before the length check, so the length read is the final one.
+            file.Close();
+            if (TempFile::SizeOf(temp) != total) {
+                TempFile::RemoveQuietly(temp);
+                mac->Fail(std::string(kBodyFailure) + "本地文件与线上文件长度不一致");
+                co_return;
+            }
+            mac->DownloadRoutineEnd();
+        } catch (const std::exception& e) {
+            mac->Fail(e.what());
+            throw;
+        }
+    }
+
+    static platform::Routine HandlerFileBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
+                                             DownloadFileMac* mac) {
+        DownloadUnit& unit = *mac->_downUnit;
+        try {
+            mac->_state.store(DownloadMacState::ResetSize);
+            int headAttempt = 1;
+            auto head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
+            head->Send();
+            co_yield head;
+            while (true) {
+                std::string text = Format("DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}",
+                                          {std::to_string(headAttempt), unit.downUrl,
+                                           head->Error()});
+                Debug(text);
+                if (Succeeded(*head)) break;
+                if (headAttempt >= unit.downErrorCount) {
+                    mac->Fail(text);
+                    co_return;
+                }
+                co_yield WaitForSeconds{kRetryWait};
+                ++headAttempt;
+                head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
+                head->Send();
+                co_yield head;
+            }
+            if (unit.isS3md5) unit.md5 = head->GetResponseHeader("x-amz-meta-qxmd5").value_or("");
+            std::string length = head->GetResponseHeader("Content-Length").value_or("");
+            if (length.empty()) {
+                std::string message =
+                    "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " +
+                    unit.downUrl;
+                platform::Log::Error(message);
+                mac->Fail(message);
+                co_return;
+            }
+            Debug("DownloadChunkRoutineHandlerFile " + unit.downUrl + " totalLengthStr " + length +
+                  "  md5 " + unit.md5);
+            const std::int64_t total = Core::Extensions::LongParse(length);
+            unit.size = total;
+            mac->_allSize.store(total);
+            head.reset();
+
+            const fs::path temp = mac->TempPath();
+            std::string clearFailure;
+            if (unit.clearTempFile) {
+                std::error_code ec;
+                fs::remove(temp, ec);
+                if (ec) clearFailure = ec.message();
+            }
+            if (!clearFailure.empty()) {
+                std::string message = "DownloadFileMac DownloadRoutineHandlerFile 3: " +
+                                      temp.string() + " " + clearFailure;
+                platform::Log::Error(message);
+                mac->Fail(message);
+                co_return;
+            }
+
+            int attempt = 1;
+            while (true) {
+                auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
+                get->SetOutputFile(temp, WebRequest::FileMode::Append);
+                std::int64_t have = LengthOrZero(temp);
+                if (have > total) {
+                    // Longer than the file: not a prefix of it; start again from 0.
+                    TempFile::Resize(temp, 0);
+                    have = 0;
+                }
+                platform::Log::Info("文件总共大小:" + std::to_string(have) +
+                                    ",totalLength=" + std::to_string(total));
+                get->SetRequestHeader("Range", "bytes=" + std::to_string(have) + "-");
+                std::string problem;
+                if (have < total) {
+                    get->Send();
+                    while (!get->IsDone()) {
+                        mac->_curSize.store(static_cast<std::int64_t>(get->DownloadedBytes()) +
+                                            have);
+                        co_yield nullptr;
+                    }
+                    if (!Succeeded(*get)) problem = get->Error();
+                    if (get->ResponseCode() == 200 && have > 0) {
+                        // The range was ignored and the whole body followed the
+                        // old bytes: keep the body alone, the file from byte 0.
+                        TempFile::DropFront(temp, have);
+                    }
+                    std::int64_t now = LengthOrZero(temp);
+                    if (now > total) {
+                        // Never keep more than the announced size.
+                        TempFile::Resize(temp, 0);
+                        if (problem.empty()) problem = "more bytes than the announced length";
+                    } else if (problem.empty() && now < total) {
+                        problem = "fewer bytes than the announced length";
+                    }
+                    mac->_curSize.store(std::min(now, total));
+                }
+                if (problem.empty()) {
+                    Debug("DownloadRoutineHandlerFile suc " + unit.downUrl);
+                    get.reset();
+                    mac->DownloadRoutineEnd();
+                    co_return;
+                }
+                std::string text = Format("DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
+                                          {std::to_string(attempt), unit.downUrl, problem});
+                Debug(text);
+                get.reset();
+                if (attempt >= unit.downErrorCount) {
+                    mac->Fail(text);
+                    co_return;
+                }
+                co_yield WaitForSeconds{kRetryWait};
+                ++attempt;
+            }
+        } catch (const std::exception& e) {
+            mac->Fail(e.what());
+            throw;
+        }
+    }
+
+    static platform::Routine HandlerFileDirectBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
+                                                   DownloadFileMac* mac) {
+        DownloadUnit& unit = *mac->_downUnit;
+        try {
+            mac->_state.store(DownloadMacState::Download);
+            const fs::path temp = mac->TempPath();
+            std::string clearFailure;
+            if (unit.clearTempFile) {
+                std::error_code ec;
+                fs::remove(temp, ec);
+                if (ec) clearFailure = ec.message();
+            }
+            if (!clearFailure.empty()) {
+                std::string message = "DownloadFileMac DownloadRoutineHandlerFileDirect 3 " +
+                                      temp.string() + " Exception: " + clearFailure;
+                platform::Log::Error(message);
+                mac->Fail(message);
+                co_return;
+            }
+            int attempt = 1;
+            while (true) {
+                auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
+                get->SetOutputFile(temp, WebRequest::FileMode::Overwrite);
+                get->Send();
+                while (!get->IsDone()) {
+                    auto received = static_cast<std::int64_t>(get->DownloadedBytes());
+                    mac->_curSize.store(received);
+                    unit.size = received;
+                    co_yield nullptr;
+                }
+                if (Succeeded(*get)) {
+                    auto received = LengthOrZero(temp);
+                    mac->_curSize.store(received);
+                    unit.size = received;
+                    Debug("DownloadRoutineHandlerFileDirect suc " + unit.downUrl);
+                    get.reset();
+                    mac->DownloadRoutineEnd();
+                    co_return;
+                }
+                std::string text =
+                    Format("DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",
+                           {std::to_string(attempt), unit.downUrl, get->Error()});
+                Debug(text);
+                get.reset();
+                if (attempt >= unit.downErrorCount) {
+                    mac->Fail(text);
+                    co_return;
+                }
+                co_yield WaitForSeconds{kRetryWait};
+                ++attempt;
+            }
+        } catch (const std::exception& e) {
+            mac->Fail(e.what());
+            throw;
+        }
+    }
+};
+
+// A machine made with make_shared is kept alive by its running routine; one
+// on the stack must outlive the routine itself.
+platform::Routine DownloadFileMac::DownloadRoutine() {
+    return RoutineSteps::DownloadRoutineBody(weak_from_this().lock(), this);
+}
+
+platform::Routine DownloadFileMac::DownloadChunkRoutine() {
+    return RoutineSteps::DownloadChunkRoutineBody(weak_from_this().lock(), this);
+}
+
+platform::Routine DownloadFileMac::DownloadRoutineHandlerFile() {
+    return RoutineSteps::HandlerFileBody(weak_from_this().lock(), this);
+}
+
+platform::Routine DownloadFileMac::DownloadRoutineHandlerFileDirect() {
+    return RoutineSteps::HandlerFileDirectBody(weak_from_this().lock(), this);
+}
+
+}  // namespace QXGameFramework::Download
