@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Runs the desktop player on the demo content, twice: the second start shows
-# what the first one stored.
+# Runs the demo: starts the local CDN on loopback, publishes the updated
+# GameMain module with its configuration row, and runs the player twice on
+# the same writable folder. The first start loads the packaged module and
+# stores the update as the next-use backup; the second start promotes it.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin="$here/$build/bin"
 data="$here/$build/demo/packaged"
 run="$here/$build/demo/run"
+cdn="$run/cdn"
 rm -rf "$run"
-mkdir -p "$run"
+mkdir -p "$cdn/prod/hotfix" "$cdn/modules"
+
+"$bin/qx-cdn-server" --root "$cdn" --port-file "$run/cdn.port" >/dev/null 2>"$run/cdn.log" &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -s "$run/cdn.port" ] && break; sleep 0.05; done
+base="http://127.0.0.1:$(cat "$run/cdn.port")"
+
+row=$("$bin/qx-module-packer" zip --in "$here/$build/demo/modules/update/libGameMain.so" \
+  --entry GameMain_25.dll.bytes --out "$cdn/modules/GameMain_25.zip" \
+  --key-row GameMain_25 --url "$base/modules/GameMain_25.zip" --percent 100 --nextuse 1 --country ALL)
+printf 'Key,Url,SHA,Percent,NextUse,Country\n%s\n' "$row" > "$cdn/prod/hotfix/HotUpdateConfig2_android.csv"
+echo "CDN at $base, offering: $row" | cut -c1-160
+
 for n in 1 2; do
   echo "== start $n =="
-  "$bin/qxplayer" --data "$data" --writable "$run/writable" --fps 60 --max-seconds 60
+  "$bin/qxplayer" --data "$data" --writable "$run/writable" --cdn "$base" --fps 60 --max-seconds 60
 done

@@ -415,6 +415,8 @@ struct RoutineSteps {
                 co_return;
             }
 
+            // The request writes the file; its folder must be there.
+            if (temp.has_parent_path()) fs::create_directories(temp.parent_path());
             int attempt = 1;
             while (true) {
                 auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
@@ -432,8 +434,11 @@ struct RoutineSteps {
                 if (have < total) {
                     get->Send();
                     while (!get->IsDone()) {
-                        mac->_curSize.store(static_cast<std::int64_t>(get->DownloadedBytes()) +
-                                            have);
+                        auto received = static_cast<std::int64_t>(get->DownloadedBytes());
+                        // A body longer than the whole file is wrong whatever
+                        // its status: stop it rather than fill the disk.
+                        if (received > total) get->Abort();
+                        mac->_curSize.store(std::min(received + have, total));
                         co_yield nullptr;
                     }
                     if (!Succeeded(*get)) problem = get->Error();
@@ -494,6 +499,7 @@ struct RoutineSteps {
                 mac->Fail(message);
                 co_return;
             }
+            if (temp.has_parent_path()) fs::create_directories(temp.parent_path());
             int attempt = 1;
             while (true) {
                 auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);

@@ -4,6 +4,10 @@
 //   qx-module-packer pack --in libGameMain.so --out GameMain_25.dll.bytes [--key KEY]
 //       scrambles a module image with the module key and prints the SHA-512
 //       of the scrambled file (the digest the configuration and the records use).
+//   qx-module-packer zip --in libGameMain.so --entry GameMain_25.dll.bytes --out GameMain.zip
+//                        --key-row GameMain_25 --url URL [--percent 100] [--nextuse 1] [--country ALL]
+//       scrambles the image, stores it as the archive's one entry, and prints
+//       the configuration row "key,Url,SHA,Percent,NextUse,Country".
 //   qx-module-packer metadata --out DIR [ASSEMBLY...]
 //       writes a supplementary-metadata image DIR/<assembly>.bytes for each
 //       assembly (by default the seven the bootstrap loads).
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <zip.h>
 
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
@@ -29,6 +34,8 @@ namespace {
 int Usage() {
     std::cerr << "usage:\n"
                  "  qx-module-packer pack --in IMAGE --out FILE [--key KEY]\n"
+                 "  qx-module-packer zip --in IMAGE --entry NAME --out ZIP --key-row KEY --url URL\n"
+                 "                       [--percent N] [--nextuse N] [--country CODES] [--key KEY]\n"
                  "  qx-module-packer metadata --out DIR [ASSEMBLY...]\n";
     return 2;
 }
@@ -49,7 +56,7 @@ bool WriteAll(const std::filesystem::path& file, const Bytes& data) {
 }
 
 struct Args {
-    std::string in, out, key;
+    std::string in, out, key, entry, row, url, percent = "100", nextuse = "1", country = "ALL";
     std::vector<std::string> rest;
 };
 
@@ -67,6 +74,18 @@ bool Parse(int argc, char** argv, Args& a) {
             if (!value(a.out)) return false;
         } else if (arg == "--key") {
             if (!value(a.key)) return false;
+        } else if (arg == "--entry") {
+            if (!value(a.entry)) return false;
+        } else if (arg == "--key-row") {
+            if (!value(a.row)) return false;
+        } else if (arg == "--url") {
+            if (!value(a.url)) return false;
+        } else if (arg == "--percent") {
+            if (!value(a.percent)) return false;
+        } else if (arg == "--nextuse") {
+            if (!value(a.nextuse)) return false;
+        } else if (arg == "--country") {
+            if (!value(a.country)) return false;
         } else if (arg.rfind("--", 0) == 0) {
             return false;
         } else {
@@ -76,8 +95,8 @@ bool Parse(int argc, char** argv, Args& a) {
     return true;
 }
 
-int Pack(const Args& a) {
-    if (a.in.empty() || a.out.empty()) return Usage();
+// Reads and scrambles the input image; false (with a message) on failure.
+bool ScrambledImage(const Args& a, Bytes& out) {
     if (!a.key.empty()) {
         if (!HotUpdateInfo::IsValidModuleKey(a.key)) {
             std::cerr << "qx-module-packer: the key must be 16 ASCII characters\n";
@@ -88,14 +107,52 @@ int Pack(const Args& a) {
     auto image = std::make_shared<Bytes>();
     if (!ReadAll(a.in, *image)) {
         std::cerr << "qx-module-packer: cannot read " << a.in << "\n";
-        return 1;
+        return false;
     }
     HotUpdateManager::Encrypt(image, false);
-    if (!WriteAll(a.out, *image)) {
+    out = std::move(*image);
+    return true;
+}
+
+int Pack(const Args& a) {
+    if (a.in.empty() || a.out.empty()) return Usage();
+    Bytes image;
+    if (!ScrambledImage(a, image)) return 2;
+    if (!WriteAll(a.out, image)) {
         std::cerr << "qx-module-packer: cannot write " << a.out << "\n";
         return 1;
     }
-    std::cout << HotUpdateManager::GetSHA(*image) << "\n";
+    std::cout << HotUpdateManager::GetSHA(image) << "\n";
+    return 0;
+}
+
+int Zip(const Args& a) {
+    if (a.in.empty() || a.out.empty() || a.entry.empty() || a.row.empty() || a.url.empty()) return Usage();
+    Bytes image;
+    if (!ScrambledImage(a, image)) return 2;
+    std::error_code ec;
+    std::filesystem::path out(a.out);
+    if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ec);
+    int error = 0;
+    zip_t* archive = zip_open(a.out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        std::cerr << "qx-module-packer: cannot create " << a.out << "\n";
+        return 1;
+    }
+    zip_source_t* source = zip_source_buffer(archive, image.data(), image.size(), 0);
+    if (!source || zip_file_add(archive, a.entry.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        if (source) zip_source_free(source);
+        zip_discard(archive);
+        std::cerr << "qx-module-packer: cannot add " << a.entry << "\n";
+        return 1;
+    }
+    if (zip_close(archive) < 0) {
+        std::cerr << "qx-module-packer: cannot write " << a.out << ": " << zip_strerror(archive) << "\n";
+        zip_discard(archive);
+        return 1;
+    }
+    std::cout << a.row << "," << a.url << "," << HotUpdateManager::GetSHA(image) << "," << a.percent << ","
+              << a.nextuse << "," << a.country << "\n";
     return 0;
 }
 
@@ -120,6 +177,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, a)) return Usage();
     std::string command = argv[1];
     if (command == "pack") return Pack(a);
+    if (command == "zip") return Zip(a);
     if (command == "metadata") return Metadata(a);
     return Usage();
 }

@@ -1,11 +1,14 @@
-// The demo game module GameMain: its launcher prints a line naming itself and
-// its build when it starts, and asks the player to quit a few frames later.
+// The demo game module GameMain: its launcher prints a line naming itself, its
+// build and the frame of the hand-over when it starts, and asks the player to
+// quit some seconds later (long enough for the loading screen to go and for a
+// next-use download to finish).
 
 #include <cstdio>
 #include <memory>
 
 #include "platform/engine/component.h"
 #include "platform/engine/player.h"
+#include "platform/engine/time.h"
 #include "platform/modules/module_abi.h"
 
 #ifndef GAMEMAIN_BUILD
@@ -17,16 +20,24 @@ namespace GameMain {
 class Launcher : public platform::Behaviour {
 protected:
     void Start() override {
-        std::printf("GameMain.Launcher started: build %s on %s\n", GAMEMAIN_BUILD,
-                    gameObject() ? gameObject()->Path().c_str() : "?");
+        std::printf("GameMain.Launcher started: build %s on %s at frame %lld\n", GAMEMAIN_BUILD,
+                    gameObject() ? gameObject()->Path().c_str() : "?", platform::Time::frameCount());
         std::fflush(stdout);
     }
     void Update() override {
-        if (++frames_ == 3) platform::Player::Current().RequestQuit(0);
+        elapsed_ += platform::Time::unscaledDeltaTime();
+        if (elapsed_ >= kRunSeconds && !quitting_) {
+            quitting_ = true;
+            std::printf("GameMain.Launcher: build %s done\n", GAMEMAIN_BUILD);
+            std::fflush(stdout);
+            platform::Player::Current().RequestQuit(0);
+        }
     }
 
 private:
-    int frames_ = 0;
+    static constexpr float kRunSeconds = 5.5f;
+    float elapsed_ = 0;
+    bool quitting_ = false;
 };
 
 }  // namespace GameMain

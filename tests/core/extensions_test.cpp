@@ -25,7 +25,7 @@ using QXGameFramework::Core::OverflowException;
 // Runs the tests with a process locale that writes 1.5 as "1,5" (C and C++
 // locales both), so that any locale-dependent conversion inside the helpers
 // would show. Falls back to C.UTF-8 with a note when no such locale exists.
-class DecimalCommaLocale : public ::testing::Test {
+class ExtensionsDecimalComma : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
@@ -216,7 +216,7 @@ const NumberCase kNumberCases[] = {
     {Op::ByteTry, "300", Expect::False, 0, NumberStyles::Any},
 };
 
-TEST_F(DecimalCommaLocale, NumberParsingFollowsTheInvariantCultureWhateverTheLocale) {
+TEST_F(ExtensionsDecimalComma, NumberParsingFollowsTheInvariantCultureWhateverTheLocale) {
     for (const auto& c : kNumberCases) {
         SCOPED_TRACE(Describe(c));
         bool ok = true;
@@ -243,7 +243,7 @@ TEST_F(DecimalCommaLocale, NumberParsingFollowsTheInvariantCultureWhateverTheLoc
     }
 }
 
-TEST_F(DecimalCommaLocale, TryFormsNeverThrowOnHostileText) {
+TEST_F(ExtensionsDecimalComma, TryFormsNeverThrowOnHostileText) {
     const std::string inputs[] = {std::string(100000, '9'),
                                   "1e999999999999999999",
                                   std::string("\0\0", 2),
@@ -266,7 +266,7 @@ TEST_F(DecimalCommaLocale, TryFormsNeverThrowOnHostileText) {
     EXPECT_TRUE(std::isnan(d));
 }
 
-TEST_F(DecimalCommaLocale, ConversionsWriteAndReadInvariantText) {
+TEST_F(ExtensionsDecimalComma, ConversionsWriteAndReadInvariantText) {
     struct Case {
         ConvertibleValue in;
         const char* text;
@@ -319,7 +319,7 @@ Extensions::DateTime MakeDate(int y, unsigned mo, unsigned d, int h, int mi, int
         duration_cast<Extensions::Ticks>(hours(h) + minutes(mi) + seconds(s) + milliseconds(ms))};
 }
 
-TEST_F(DecimalCommaLocale, DatePatternsUseInvariantNames) {
+TEST_F(ExtensionsDecimalComma, DatePatternsUseInvariantNames) {
     auto dt = MakeDate(2024, 3, 5, 19, 8, 9, 250);
     struct Case {
         const char* pattern;
@@ -351,7 +351,7 @@ TEST_F(DecimalCommaLocale, DatePatternsUseInvariantNames) {
     EXPECT_EQ(Extensions::DateTimeNowToString("yyyy").size(), 4u);
 }
 
-TEST_F(DecimalCommaLocale, DateTextParsesInBothInvariantForms) {
+TEST_F(ExtensionsDecimalComma, DateTextParsesInBothInvariantForms) {
     EXPECT_EQ(Extensions::DateTimeParse("2024-03-05 19:08:09"), MakeDate(2024, 3, 5, 19, 8, 9, 0));
     EXPECT_EQ(Extensions::DateTimeParse(" 03/05/2024 7:08:09 PM "),
               MakeDate(2024, 3, 5, 19, 8, 9, 0));

@@ -66,7 +66,9 @@ TEST_F(JavaDesktopHostTest, DeviceIdIsStableAcrossHostsAndKeptInTheDataFolder) {
     for (std::size_t i = 0; i < first.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         EXPECT_EQ(first[i] == '-', dash) << first;
-        if (!dash) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(first[i]))) << first;
+        if (!dash) {
+            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(first[i]))) << first;
+        }
     }
     EXPECT_EQ(first[14], '4') << first;
     EXPECT_NE(std::string("89ab").find(first[19]), std::string::npos) << first;

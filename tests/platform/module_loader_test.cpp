@@ -64,7 +64,8 @@ TEST_F(ModuleLoaderTest, GoodModuleLoadsFromBytesAndListsItsTypes) {
     auto type = assembly->GetType("Fixture.Component");
     ASSERT_TRUE(type.has_value());
     EXPECT_EQ(type->fullName, "Fixture.Component");
-    EXPECT_TRUE(static_cast<bool>(type->factory));
+    ASSERT_TRUE(static_cast<bool>(type->factory));
+    EXPECT_NE(type->factory(), nullptr) << "the module's factory makes its component";
     EXPECT_FALSE(assembly->GetType("Fixture.Missing").has_value());
 
     auto registered = AssemblyRegistry::GetAssemblies();
