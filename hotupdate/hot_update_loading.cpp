@@ -1,5 +1,7 @@
 #include "hotupdate/hot_update_loading.h"
 
+#include "platform/ui/render_sink.h"
+
 #include <memory>
 #include <utility>
 
@@ -70,6 +72,7 @@ platform::Routine HotUpdateLoading::DestroySelf(float delayTime) {
 }
 
 void HotUpdateLoading::OnDestroyed() {
+    if (auto object = gameObject()) platform::ui::Render(object->Path() + " removed");
     platform::Resources::UnloadUnusedAssets();
 }
 

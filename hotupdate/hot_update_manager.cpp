@@ -23,7 +23,7 @@
 #include "platform/modules/assembly.h"
 #include "platform/modules/assembly_registry.h"
 #include "platform/modules/module_loader.h"
-#include "platform/modules/runtime_api.h"
+#include "platform/modules/metadata_loader.h"
 
 namespace TOLVANE::HotUpdate {
 namespace {
@@ -92,8 +92,8 @@ platform::Routine HotUpdateManager::LoadMetadataForAOTAssemblies() {
         request->Send();
         co_yield request;
         // A missing image gives empty bytes; the loader's answer is not needed.
-        platform::RuntimeApi::LoadMetadataForAOTAssembly(AsBytes(request->Data()),
-                                                         platform::HomologousImageMode::SuperSet);
+        platform::MetadataLoader::Load(AsBytes(request->Data()),
+                                                         platform::MetadataMode::SuperSet);
     }
     OnCompleteLoadAotMetadata();
 }

@@ -23,7 +23,7 @@
 
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
-#include "platform/modules/runtime_api.h"
+#include "platform/modules/metadata_loader.h"
 
 using TOLVANE::HotUpdate::Bytes;
 using TOLVANE::HotUpdate::HotUpdateInfo;
@@ -160,7 +160,7 @@ int Metadata(const Args& a) {
     if (a.out.empty()) return Usage();
     auto names = a.rest.empty() ? HotUpdateInfo::aotMetadataAssemblies : a.rest;
     for (auto& name : names) {
-        auto image = platform::RuntimeApi::MakeMetadataImage(name);
+        auto image = platform::MetadataLoader::MakeMetadataImage(name);
         if (!WriteAll(std::filesystem::path(a.out) / (name + ".bytes"), Bytes(image.begin(), image.end()))) {
             std::cerr << "qx-module-packer: cannot write metadata for " << name << "\n";
             return 1;

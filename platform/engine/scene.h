@@ -194,34 +194,40 @@ Ref<SceneObject> FindObject(std::string_view nameOrPath);
 // Every live component of the scene in creation order.
 std::vector<Ref<Component>> AllComponents();
 
+// Calls fn(Ref<T>) for each component of type T on an object not marked for
+// destruction (and active, unless includeInactive), in creation order, until
+// fn returns false.
+template <class T, class F>
+void ForEachComponentOfType(bool includeInactive, F&& fn) {
+    for (auto& c : AllComponents()) {
+        auto t = std::dynamic_pointer_cast<T>(c.lock());
+        if (!t) continue;
+        auto owner = t->gameObject().get();
+        if (!owner || owner->IsMarkedForDestroy()) continue;
+        if (!includeInactive && !owner->activeInHierarchy()) continue;
+        if (!fn(Ref<T>(t))) return;
+    }
+}
+
 // The first component of type T on an active object not marked for
 // destruction, in creation order.
 template <class T>
 Ref<T> FindObjectOfType(bool includeInactive = false) {
-    for (auto& c : AllComponents()) {
-        auto s = c.lock();
-        auto t = std::dynamic_pointer_cast<T>(s);
-        if (!t) continue;
-        auto owner = s->gameObject().get();
-        if (!owner || owner->IsMarkedForDestroy()) continue;
-        if (!includeInactive && !owner->activeInHierarchy()) continue;
-        return Ref<T>(t);
-    }
-    return {};
+    Ref<T> found;
+    ForEachComponentOfType<T>(includeInactive, [&](Ref<T> r) {
+        found = r;
+        return false;
+    });
+    return found;
 }
 
 template <class T>
 std::vector<Ref<T>> FindObjectsOfType(bool includeInactive = false) {
     std::vector<Ref<T>> out;
-    for (auto& c : AllComponents()) {
-        auto s = c.lock();
-        auto t = std::dynamic_pointer_cast<T>(s);
-        if (!t) continue;
-        auto owner = s->gameObject().get();
-        if (!owner || owner->IsMarkedForDestroy()) continue;
-        if (!includeInactive && !owner->activeInHierarchy()) continue;
-        out.emplace_back(t);
-    }
+    ForEachComponentOfType<T>(includeInactive, [&](Ref<T> r) {
+        out.push_back(r);
+        return true;
+    });
     return out;
 }
 

@@ -25,8 +25,8 @@ std::string MakeDeviceId() {
     for (int i = 0; i < 32; ++i) {
         if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
         int n = nibble(device);
-        if (i == 12) n = 4;                   // version 4
-        if (i == 16) n = 8 | (n & 3);         // variant 10xx
+        if (i == 12) n = 4;            // version 4
+        if (i == 16) n = 8 | (n & 3);  // variant 10xx
         id += kHex[n];
     }
     return id;

@@ -20,7 +20,7 @@
 namespace platform {
 
 class DesktopJavaHost : public JavaHost {
-public:
+  public:
     static constexpr const char* kSdkClass = "com.zarp.sdk.base.QXSDK";
     static constexpr const char* kDeviceIdFile = "device_id.txt";
 
@@ -37,7 +37,7 @@ public:
     // The device id "gDID" answers (made and stored on first use).
     std::string DeviceId();
 
-private:
+  private:
     void AppendEvent(const std::string& method, const std::vector<JavaArg>& args);
     JavaResult Unknown(const std::string& className, const std::string& method,
                        JavaType resultType);

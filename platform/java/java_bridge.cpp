@@ -46,9 +46,13 @@ std::shared_ptr<ClassEntry> EntryFor(std::string_view className) {
 
 }  // namespace
 
-void JavaBridge::SetAndroid(bool android) { State().android.store(android); }
+void JavaBridge::SetAndroid(bool android) {
+    State().android.store(android);
+}
 
-bool JavaBridge::IsAndroid() { return State().android.load(); }
+bool JavaBridge::IsAndroid() {
+    return State().android.load();
+}
 
 void JavaBridge::InstallHost(std::shared_ptr<JavaHost> host) {
     auto& s = State();

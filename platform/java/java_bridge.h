@@ -16,7 +16,7 @@
 namespace platform {
 
 class JavaBridge {
-public:
+  public:
     using MessageSink =
         std::function<void(std::string object, std::string method, std::string text)>;
 

@@ -19,7 +19,7 @@
 namespace platform {
 
 class JavaClass {
-public:
+  public:
     explicit JavaClass(std::string name) : name_(std::move(name)) {}
 
     const std::string& Name() const { return name_; }
@@ -43,7 +43,7 @@ public:
     JavaResult CallStaticRaw(std::string_view method, std::vector<JavaArg> args,
                              JavaType resultType) const;
 
-private:
+  private:
     std::string name_;
 };
 

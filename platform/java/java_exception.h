@@ -8,7 +8,7 @@
 namespace platform {
 
 class JavaException : public std::runtime_error {
-public:
+  public:
     explicit JavaException(const std::string& message) : std::runtime_error(message) {}
 };
 

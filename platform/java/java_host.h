@@ -12,7 +12,7 @@
 namespace platform {
 
 class JavaHost {
-public:
+  public:
     virtual ~JavaHost() = default;
 
     // Looks a class up when its handle is first made; throws JavaException

@@ -15,8 +15,9 @@
 namespace platform {
 
 class JavaObject {
-public:
-    JavaObject(std::string className, JavaObjectId id) : className_(std::move(className)), id_(id) {}
+  public:
+    JavaObject(std::string className, JavaObjectId id)
+        : className_(std::move(className)), id_(id) {}
 
     const std::string& ClassName() const { return className_; }
     JavaObjectId Id() const { return id_; }
@@ -36,7 +37,7 @@ public:
     JavaResult CallRaw(std::string_view method, std::vector<JavaArg> args,
                        JavaType resultType) const;
 
-private:
+  private:
     std::string className_;
     JavaObjectId id_;
 };

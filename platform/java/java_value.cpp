@@ -4,14 +4,22 @@ namespace platform {
 
 std::string_view JavaTypeName(JavaType type) {
     switch (type) {
-        case JavaType::Void: return "void";
-        case JavaType::Int: return "int";
-        case JavaType::Long: return "long";
-        case JavaType::Float: return "float";
-        case JavaType::Double: return "double";
-        case JavaType::Bool: return "boolean";
-        case JavaType::String: return "String";
-        case JavaType::StringArray: return "String[]";
+        case JavaType::Void:
+            return "void";
+        case JavaType::Int:
+            return "int";
+        case JavaType::Long:
+            return "long";
+        case JavaType::Float:
+            return "float";
+        case JavaType::Double:
+            return "double";
+        case JavaType::Bool:
+            return "boolean";
+        case JavaType::String:
+            return "String";
+        case JavaType::StringArray:
+            return "String[]";
     }
     return "?";
 }
@@ -30,11 +38,16 @@ JavaType TypeOf(const JavaResult& result) {
 
 JavaResult DefaultResult(JavaType type) {
     switch (type) {
-        case JavaType::Int: return 0;
-        case JavaType::Long: return 0LL;
-        case JavaType::Double: return 0.0;
-        case JavaType::String: return std::string();
-        default: return std::monostate{};
+        case JavaType::Int:
+            return 0;
+        case JavaType::Long:
+            return 0LL;
+        case JavaType::Double:
+            return 0.0;
+        case JavaType::String:
+            return std::string();
+        default:
+            return std::monostate{};
     }
 }
 

@@ -21,11 +21,17 @@ void JavaVM::AttachCurrentThread() {
     gTotalAttachCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void JavaVM::DetachCurrentThread() { tAttachment.attached = false; }
+void JavaVM::DetachCurrentThread() {
+    tAttachment.attached = false;
+}
 
-bool JavaVM::IsCurrentThreadAttached() { return tAttachment.attached; }
+bool JavaVM::IsCurrentThreadAttached() {
+    return tAttachment.attached;
+}
 
-std::uint64_t JavaVM::AttachCount() { return tAttachment.count; }
+std::uint64_t JavaVM::AttachCount() {
+    return tAttachment.count;
+}
 
 std::uint64_t JavaVM::TotalAttachCount() {
     return gTotalAttachCount.load(std::memory_order_relaxed);

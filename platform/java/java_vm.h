@@ -9,7 +9,7 @@
 namespace platform {
 
 class JavaVM {
-public:
+  public:
     // Attaches the calling thread (again).
     static void AttachCurrentThread();
     static void DetachCurrentThread();

@@ -8,8 +8,9 @@
 namespace platform {
 
 class NullReferenceError : public std::runtime_error {
-public:
-    NullReferenceError() : std::runtime_error("Object reference not set to an instance of an object") {}
+  public:
+    NullReferenceError()
+        : std::runtime_error("Object reference not set to an instance of an object") {}
 };
 
 // The object behind a handle, or NullReferenceError when there is none; calls

@@ -68,7 +68,13 @@ RecordingJavaHost::Call RecordingJavaHost::Record(CallKind kind, const std::stri
                                                   JavaObjectId object, const std::string& method,
                                                   const std::vector<JavaArg>& args,
                                                   JavaType resultType) {
-    Call call{kind,       className, object, method, args, resultType, std::this_thread::get_id(),
+    Call call{kind,
+              className,
+              object,
+              method,
+              args,
+              resultType,
+              std::this_thread::get_id(),
               JavaVM::IsCurrentThreadAttached()};
     std::lock_guard lock(mutex_);
     calls_.push_back(call);

@@ -20,7 +20,7 @@
 namespace platform {
 
 class RecordingJavaHost : public JavaHost {
-public:
+  public:
     enum class CallKind { FindClass, Static, NewObject, Instance };
 
     struct Call {
@@ -63,7 +63,7 @@ public:
                             const std::string& method, const std::vector<JavaArg>& args,
                             JavaType resultType) override;
 
-private:
+  private:
     struct Script {
         std::optional<JavaResult> value;
         std::optional<std::string> exception;

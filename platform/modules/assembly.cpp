@@ -10,8 +10,7 @@ std::shared_ptr<Assembly> Assembly::FromDescriptor(const ModuleDescriptor& descr
                                                    std::string location) {
     if (descriptor.abiVersion != kModuleAbiVersion) {
         throw ModuleLoadError("module ABI version " + std::to_string(descriptor.abiVersion) +
-                              " is not the supported version " +
-                              std::to_string(kModuleAbiVersion));
+                              " is not the supported version " + std::to_string(kModuleAbiVersion));
     }
     if (descriptor.name == nullptr || *descriptor.name == '\0') {
         throw ModuleLoadError("module descriptor has no name");

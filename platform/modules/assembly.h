@@ -22,7 +22,7 @@ struct AssemblyType {
 };
 
 class Assembly {
-public:
+  public:
     // An assembly from a descriptor of a module in the process. Raises
     // ModuleLoadError for a wrong ABI version or a malformed descriptor
     // (no name, a type without name or factory, a name given twice).
@@ -44,8 +44,7 @@ public:
     };
     explicit Assembly(Key) {}
 
-private:
-
+  private:
     std::string name_;
     std::string build_;
     std::string location_;

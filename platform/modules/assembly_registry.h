@@ -13,7 +13,7 @@
 namespace platform {
 
 class AssemblyRegistry {
-public:
+  public:
     static void RegisterInProcess(std::shared_ptr<Assembly> assembly);
     static std::vector<std::shared_ptr<Assembly>> GetAssemblies();
     // The first assembly whose name equals `name`, or null.

@@ -48,15 +48,15 @@ using ModuleEntryFunction = const ModuleDescriptor* (*)();
 }  // namespace platform
 
 // A descriptor of the current ABI from a name, a build text and an array of types.
-#define QX_MODULE_DESCRIPTOR(name, build, types)                               \
-    ::platform::ModuleDescriptor {                                             \
-        ::platform::kModuleAbiVersion, (name), (build), (types),               \
-            sizeof(types) / sizeof((types)[0])                                 \
+#define QX_MODULE_DESCRIPTOR(name, build, types)                 \
+    ::platform::ModuleDescriptor {                               \
+        ::platform::kModuleAbiVersion, (name), (build), (types), \
+            sizeof(types) / sizeof((types)[0])                   \
     }
 
 // Defines the exported entry returning the address of a descriptor.
-#define QX_MODULE_ENTRY(descriptor)                                            \
-    extern "C" __attribute__((visibility("default")))                          \
-    const ::platform::ModuleDescriptor* qx_module_entry() {                    \
-        return &(descriptor);                                                  \
+#define QX_MODULE_ENTRY(descriptor)                                                       \
+    extern "C" __attribute__((visibility("default"))) const ::platform::ModuleDescriptor* \
+    qx_module_entry() {                                                                   \
+        return &(descriptor);                                                             \
     }

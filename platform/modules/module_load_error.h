@@ -8,7 +8,7 @@
 namespace platform {
 
 class ModuleLoadError : public std::runtime_error {
-public:
+  public:
     explicit ModuleLoadError(const std::string& message) : std::runtime_error(message) {}
 };
 

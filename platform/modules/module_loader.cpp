@@ -24,7 +24,7 @@ std::string LoaderMessage() {
 
 // Closes a descriptor unless released.
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -34,7 +34,7 @@ public:
     int get() const { return fd_; }
     void release() { fd_ = -1; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -120,12 +120,14 @@ std::shared_ptr<Assembly> ModuleLoader::LoadFromBytes(std::span<const std::uint8
     dlerror();
     void* symbol = ::dlsym(library, kModuleEntryName);
     if (symbol == nullptr) {
-        throw ModuleLoadError(std::string("module has no entry ") + kModuleEntryName + ": " + LoaderMessage());
+        throw ModuleLoadError(std::string("module has no entry ") + kModuleEntryName + ": " +
+                              LoaderMessage());
     }
     auto entry = reinterpret_cast<ModuleEntryFunction>(symbol);
     const ModuleDescriptor* descriptor = entry();
     if (descriptor == nullptr) {
-        throw ModuleLoadError(std::string("module entry ") + kModuleEntryName + " returned no descriptor");
+        throw ModuleLoadError(std::string("module entry ") + kModuleEntryName +
+                              " returned no descriptor");
     }
     auto assembly = Assembly::FromDescriptor(*descriptor, path);
     AssemblyRegistry::RegisterInProcess(assembly);

@@ -17,7 +17,7 @@
 namespace platform {
 
 class ModuleLoader {
-public:
+  public:
     // Loads the image, checks its entry and ABI, and adds the assembly to
     // AssemblyRegistry. Raises ModuleLoadError saying why when the image is
     // empty or not a loadable library (with the loader's message), has no

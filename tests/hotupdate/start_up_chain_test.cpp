@@ -13,7 +13,7 @@
 #include "platform/modules/assembly.h"
 #include "platform/modules/assembly_registry.h"
 #include "platform/modules/module_abi.h"
-#include "platform/modules/runtime_api.h"
+#include "platform/modules/metadata_loader.h"
 #include "support/bootstrap_fixture.h"
 
 using namespace TOLVANE::HotUpdate;
@@ -62,7 +62,7 @@ TEST_F(StartUpChain, StagesRunInOrderAndLoadingStartsWithTheConfigurationStage) 
     // The module load starts in the frame the configuration stage starts.
     EXPECT_EQ(frames.at("HotUpdate:OnCompleteCheckDll"), frames.at("HotUpdate:Skip Donwload Config 下次启动生效"));
     // Every metadata image was handed to the loader.
-    EXPECT_EQ(platform::RuntimeApi::LoadedMetadata(), HotUpdateInfo::aotMetadataAssemblies);
+    EXPECT_EQ(platform::MetadataLoader::LoadedMetadata(), HotUpdateInfo::aotMetadataAssemblies);
 
     // The game's launcher sits on UIRoot, not on the launcher's own object.
     EXPECT_FALSE(launcher->gameObject()->GetComponents<platform::Component>().size() > 1);
@@ -143,7 +143,7 @@ TEST_F(StartUpChain, WithModulesInTheProcessNoFileNetworkOrSdkCallIsMade) {
     ASSERT_TRUE(RunToHandOver(20)) << chainFailure;
     EXPECT_TRUE(uiRoot->GetComponent<InProcessLauncher>());
     EXPECT_TRUE(host->Calls().empty());
-    EXPECT_TRUE(platform::RuntimeApi::LoadedMetadata().empty());
+    EXPECT_TRUE(platform::MetadataLoader::LoadedMetadata().empty());
     EXPECT_TRUE(fs::is_empty(internal));
     ASSERT_TRUE(HotUpdateHelper::HotAssembly().at("GameHotUpdate"));
     EXPECT_EQ(HotUpdateHelper::HotAssembly().at("GameHotUpdate")->GetName(), "GameHotUpdate");

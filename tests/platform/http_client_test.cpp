@@ -158,11 +158,11 @@ TEST_F(HttpClientTest, CutConnectionAndRefusedTargetsAreNetworkErrors) {
     EXPECT_FALSE(cut.error.empty());
     EXPECT_EQ(body, content_.substr(0, 50000));
 
-    int closed_port = 0;
-    {
-        qxtest::HttpTestServer gone;
-        closed_port = gone.port();
-    }
+    // Port 1 on loopback has no listener (a freed ephemeral port could be
+    // taken at once by a server of a test running in parallel), and a
+    // time-out keeps a surprise listener from hanging the test.
+    const int closed_port = 1;
+    client_.SetResponseTimeout(std::chrono::seconds(5));
     for (const std::string& url :
          {"http://127.0.0.1:" + std::to_string(closed_port) + "/x",
           std::string("file:///etc/hosts"), std::string("ftp://127.0.0.1/x")}) {

@@ -1,3 +1,5 @@
+#include "platform/java/java_bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <thread>
 
 #include "platform/engine/log.h"
-#include "platform/java/java_bridge.h"
 #include "platform/java/java_exception.h"
 #include "platform/java/java_vm.h"
 #include "platform/java/recording_java_host.h"
@@ -25,7 +26,7 @@ constexpr const char* kSdk = "com.zarp.sdk.base.QXSDK";
 constexpr const char* kWebView = "com.tolvane.privacywebtools.WebViewTools";
 
 class JavaBridgeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         JavaBridge::Reset();
@@ -92,7 +93,7 @@ TEST_F(JavaBridgeTest, EveryGetterCallAttachesItsThreadAndTheHostSeesIt) {
 
 // FindClass takes a while, so that first users really overlap.
 class SlowLookupHost : public RecordingJavaHost {
-public:
+  public:
     void FindClass(const std::string& className) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         RecordingJavaHost::FindClass(className);

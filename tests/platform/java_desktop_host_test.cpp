@@ -22,7 +22,7 @@ using platform::JavaType;
 constexpr const char* kSdk = "com.zarp.sdk.base.QXSDK";
 
 class JavaDesktopHostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         std::random_device device;
@@ -46,7 +46,8 @@ protected:
     std::vector<nlohmann::json> EventLines() const {
         std::vector<nlohmann::json> lines;
         std::ifstream in(events);
-        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
         return lines;
     }
 
@@ -126,7 +127,8 @@ TEST_F(JavaDesktopHostTest, AnalyticsCallsAppendOneJsonLineEach) {
     auto lines = EventLines();
     ASSERT_EQ(lines.size(), 3u);
     const nlohmann::json params = {{"file", "GameMain"}, {"fileUrl", "http://cdn/x.zip"}};
-    EXPECT_EQ(lines[0], (nlohmann::json{{"method", "TGE"}, {"event", "kvt_dll"}, {"params", params}}));
+    EXPECT_EQ(lines[0],
+              (nlohmann::json{{"method", "TGE"}, {"event", "kvt_dll"}, {"params", params}}));
     EXPECT_EQ(lines[1]["method"], "AoDE");
     EXPECT_EQ(lines[1]["params"], params);
     EXPECT_EQ(lines[2]["event"], "kvt_download_hu_config");

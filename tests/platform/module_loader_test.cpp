@@ -1,3 +1,5 @@
+#include "platform/modules/module_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "platform/java/java_bridge.h"
 #include "platform/modules/assembly_registry.h"
 #include "platform/modules/module_load_error.h"
-#include "platform/modules/module_loader.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -35,12 +36,13 @@ Bytes RandomBytes(std::size_t n) {
 
 // The first `keep` bytes of an image.
 Bytes Cut(Bytes bytes, std::size_t keep) {
-    if (keep < bytes.size()) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(keep), bytes.end());
+    if (keep < bytes.size())
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(keep), bytes.end());
     return bytes;
 }
 
 class ModuleLoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         AssemblyRegistry::Reset();

@@ -2,40 +2,42 @@
 
 #include <string>
 
-#include "platform/modules/runtime_api.h"
+#include "platform/modules/metadata_loader.h"
 
 namespace {
 
-using platform::HomologousImageMode;
-using platform::LoadImageErrorCode;
-using platform::RuntimeApi;
+using platform::MetadataMode;
+using platform::MetadataResult;
+using platform::MetadataLoader;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes FromText(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes FromText(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 class MetadataLoaderTest : public ::testing::Test {
-protected:
-    void SetUp() override { RuntimeApi::ResetMetadata(); }
-    void TearDown() override { RuntimeApi::ResetMetadata(); }
+  protected:
+    void SetUp() override { MetadataLoader::ResetMetadata(); }
+    void TearDown() override { MetadataLoader::ResetMetadata(); }
 };
 
 TEST_F(MetadataLoaderTest, GoodImagesLoadAndAreRemembered) {
     const Bytes payload = {0, 1, 2, 0xff, '\n'};
-    EXPECT_EQ(RuntimeApi::LoadMetadataForAOTAssembly(
-                  RuntimeApi::MakeMetadataImage("QXGameFramework.dll", payload),
-                  HomologousImageMode::SuperSet),
-              LoadImageErrorCode::OK);
-    EXPECT_EQ(RuntimeApi::LoadMetadataForAOTAssembly(RuntimeApi::MakeMetadataImage("mscorlib.dll"),
-                                                     HomologousImageMode::Consistent),
-              LoadImageErrorCode::OK);
+    EXPECT_EQ(MetadataLoader::Load(
+                  MetadataLoader::MakeMetadataImage("QXGameFramework.dll", payload),
+                  MetadataMode::SuperSet),
+              MetadataResult::OK);
+    EXPECT_EQ(MetadataLoader::Load(MetadataLoader::MakeMetadataImage("mscorlib.dll"),
+                                                     MetadataMode::SameImage),
+              MetadataResult::OK);
     // Loading one again is harmless and does not list it twice.
-    EXPECT_EQ(RuntimeApi::LoadMetadataForAOTAssembly(RuntimeApi::MakeMetadataImage("mscorlib.dll"),
-                                                     HomologousImageMode::SuperSet),
-              LoadImageErrorCode::OK);
-    EXPECT_EQ(RuntimeApi::LoadedMetadata(),
+    EXPECT_EQ(MetadataLoader::Load(MetadataLoader::MakeMetadataImage("mscorlib.dll"),
+                                                     MetadataMode::SuperSet),
+              MetadataResult::OK);
+    EXPECT_EQ(MetadataLoader::LoadedMetadata(),
               (std::vector<std::string>{"QXGameFramework.dll", "mscorlib.dll"}));
-    EXPECT_TRUE(RuntimeApi::HasMetadata("mscorlib.dll"));
-    EXPECT_FALSE(RuntimeApi::HasMetadata("System.dll"));
+    EXPECT_TRUE(MetadataLoader::HasMetadata("mscorlib.dll"));
+    EXPECT_FALSE(MetadataLoader::HasMetadata("System.dll"));
 }
 
 TEST_F(MetadataLoaderTest, EmptyOrMalformedImagesGiveBadImage) {
@@ -50,19 +52,20 @@ TEST_F(MetadataLoaderTest, EmptyOrMalformedImagesGiveBadImage) {
         {"empty name", FromText("QXMETA1\n\n")},
         {"control character in name", FromText("QXMETA1\nNa\tme.dll\n")},
         {"name too long", FromText("QXMETA1\n" + std::string(300, 'a') + "\n")},
-        {"a module image", FromText("\x7f" "ELF\x02\x01\x01")},
+        {"a module image", FromText("\x7f"
+                                    "ELF\x02\x01\x01")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RuntimeApi::LoadMetadataForAOTAssembly(c.image, HomologousImageMode::SuperSet),
-                  LoadImageErrorCode::BAD_IMAGE)
+        EXPECT_EQ(MetadataLoader::Load(c.image, MetadataMode::SuperSet),
+                  MetadataResult::BAD_IMAGE)
             << c.name;
     }
-    EXPECT_EQ(RuntimeApi::LoadMetadataForAOTAssembly(RuntimeApi::MakeMetadataImage("A.dll"),
-                                                     static_cast<HomologousImageMode>(7)),
-              LoadImageErrorCode::INVALID_MODE);
-    EXPECT_TRUE(RuntimeApi::LoadedMetadata().empty());
-    EXPECT_THROW(RuntimeApi::MakeMetadataImage("bad\nname"), std::invalid_argument);
-    EXPECT_THROW(RuntimeApi::MakeMetadataImage(""), std::invalid_argument);
+    EXPECT_EQ(MetadataLoader::Load(MetadataLoader::MakeMetadataImage("A.dll"),
+                                                     static_cast<MetadataMode>(7)),
+              MetadataResult::INVALID_MODE);
+    EXPECT_TRUE(MetadataLoader::LoadedMetadata().empty());
+    EXPECT_THROW(MetadataLoader::MakeMetadataImage("bad\nname"), std::invalid_argument);
+    EXPECT_THROW(MetadataLoader::MakeMetadataImage(""), std::invalid_argument);
 }
 
 }  // namespace

@@ -20,15 +20,14 @@ const ModuleComponentType kMainTypes[] = {{"GameMain.Launcher", &Make}};
 const ModuleComponentType kOtherTypes[] = {{"GameHotUpdate.HotUpdateTest", &Make}};
 
 class ModuleRegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { AssemblyRegistry::Reset(); }
     void TearDown() override { AssemblyRegistry::Reset(); }
 };
 
 TEST_F(ModuleRegistryTest, InProcessAssembliesAreListedInOrderAndFoundByName) {
     auto main = Assembly::FromDescriptor(QX_MODULE_DESCRIPTOR("GameMain", "25", kMainTypes));
-    auto other =
-        Assembly::FromDescriptor(QX_MODULE_DESCRIPTOR("GameHotUpdate", "1", kOtherTypes));
+    auto other = Assembly::FromDescriptor(QX_MODULE_DESCRIPTOR("GameHotUpdate", "1", kOtherTypes));
     auto shadow = Assembly::FromDescriptor(QX_MODULE_DESCRIPTOR("GameMain", "26", kMainTypes));
     AssemblyRegistry::RegisterInProcess(main);
     AssemblyRegistry::RegisterInProcess(other);

@@ -9,7 +9,7 @@
 #include "hotupdate/hot_update_manager.h"
 #include "platform/http/web_request.h"
 #include "platform/java/java_bridge.h"
-#include "platform/modules/runtime_api.h"
+#include "platform/modules/metadata_loader.h"
 
 namespace qxtest {
 
@@ -23,7 +23,7 @@ void BootstrapFixture::SetUp() {
     HotUpdateHelper::HotAssembly().clear();
     HotUpdateCallBack::dllProgressCallBack = nullptr;
     HotUpdateCallBack::chainFailedCallBack = [this](const std::string& why) { chainFailure = why; };
-    platform::RuntimeApi::ResetMetadata();
+    platform::MetadataLoader::ResetMetadata();
 
     packaged = dir.path() / "packaged";
     internal = dir.path() / "internal";
@@ -31,7 +31,7 @@ void BootstrapFixture::SetUp() {
     for (auto& p : {packaged, internal, writable}) std::filesystem::create_directories(p);
     WritePackaged("GameMain_25.dll.bytes", Scrambled(ModuleImage()));
     for (auto& name : HotUpdateInfo::aotMetadataAssemblies) {
-        auto image = platform::RuntimeApi::MakeMetadataImage(name);
+        auto image = platform::MetadataLoader::MakeMetadataImage(name);
         WritePackaged(name + ".bytes", Bytes(image.begin(), image.end()));
     }
 

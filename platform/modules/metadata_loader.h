@@ -14,20 +14,20 @@ namespace platform {
 
 // How a metadata image relates to the precompiled assembly: the same image,
 // or a super-set of it.
-enum class HomologousImageMode { Consistent = 0, SuperSet = 1 };
+enum class MetadataMode { SameImage = 0, SuperSet = 1 };
 
-enum class LoadImageErrorCode {
+enum class MetadataResult {
     OK = 0,
     BAD_IMAGE = 1,     // empty, wrong header or a malformed name
-    INVALID_MODE = 2,  // not a HomologousImageMode
+    INVALID_MODE = 2,  // not a MetadataMode
 };
 
-class RuntimeApi {
-public:
+class MetadataLoader {
+  public:
     static constexpr std::string_view kMetadataMagic = "QXMETA1\n";
 
-    static LoadImageErrorCode LoadMetadataForAOTAssembly(std::span<const std::uint8_t> image,
-                                                         HomologousImageMode mode);
+    static MetadataResult Load(std::span<const std::uint8_t> image,
+                                                         MetadataMode mode);
 
     // A metadata image for the assembly (a name without line breaks or other
     // control characters), with an optional payload.

@@ -1,4 +1,4 @@
-#include "platform/modules/runtime_api.h"
+#include "platform/modules/metadata_loader.h"
 
 #include <algorithm>
 #include <mutex>
@@ -29,28 +29,28 @@ bool IsValidName(std::string_view name) {
 
 }  // namespace
 
-LoadImageErrorCode RuntimeApi::LoadMetadataForAOTAssembly(std::span<const std::uint8_t> image,
-                                                          HomologousImageMode mode) {
-    if (mode != HomologousImageMode::Consistent && mode != HomologousImageMode::SuperSet) {
-        return LoadImageErrorCode::INVALID_MODE;
+MetadataResult MetadataLoader::Load(std::span<const std::uint8_t> image,
+                                                          MetadataMode mode) {
+    if (mode != MetadataMode::SameImage && mode != MetadataMode::SuperSet) {
+        return MetadataResult::INVALID_MODE;
     }
     const std::string_view text(reinterpret_cast<const char*>(image.data()), image.size());
-    if (!text.starts_with(kMetadataMagic)) return LoadImageErrorCode::BAD_IMAGE;
+    if (!text.starts_with(kMetadataMagic)) return MetadataResult::BAD_IMAGE;
     const std::string_view rest = text.substr(kMetadataMagic.size());
     const auto end = rest.find('\n');
-    if (end == std::string_view::npos) return LoadImageErrorCode::BAD_IMAGE;
+    if (end == std::string_view::npos) return MetadataResult::BAD_IMAGE;
     const std::string_view name = rest.substr(0, end);
-    if (!IsValidName(name)) return LoadImageErrorCode::BAD_IMAGE;
+    if (!IsValidName(name)) return MetadataResult::BAD_IMAGE;
 
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (std::find(s.loaded.begin(), s.loaded.end(), name) == s.loaded.end()) {
         s.loaded.emplace_back(name);
     }
-    return LoadImageErrorCode::OK;
+    return MetadataResult::OK;
 }
 
-std::vector<std::uint8_t> RuntimeApi::MakeMetadataImage(std::string_view assemblyName,
+std::vector<std::uint8_t> MetadataLoader::MakeMetadataImage(std::string_view assemblyName,
                                                         std::span<const std::uint8_t> payload) {
     if (!IsValidName(assemblyName)) {
         throw std::invalid_argument("metadata image: bad assembly name '" +
@@ -60,23 +60,24 @@ std::vector<std::uint8_t> RuntimeApi::MakeMetadataImage(std::string_view assembl
     header.append(assemblyName).push_back('\n');
     std::vector<std::uint8_t> image(header.size() + payload.size());
     std::copy(header.begin(), header.end(), image.begin());
-    std::copy(payload.begin(), payload.end(), image.begin() + static_cast<std::ptrdiff_t>(header.size()));
+    std::copy(payload.begin(), payload.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(header.size()));
     return image;
 }
 
-std::vector<std::string> RuntimeApi::LoadedMetadata() {
+std::vector<std::string> MetadataLoader::LoadedMetadata() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     return s.loaded;
 }
 
-bool RuntimeApi::HasMetadata(std::string_view assemblyName) {
+bool MetadataLoader::HasMetadata(std::string_view assemblyName) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     return std::find(s.loaded.begin(), s.loaded.end(), assemblyName) != s.loaded.end();
 }
 
-void RuntimeApi::ResetMetadata() {
+void MetadataLoader::ResetMetadata() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.loaded.clear();
