@@ -11,10 +11,16 @@
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
 #include "hotupdate/module_files.h"
+#include "net/download_manager.h"
+#include "net/download_unit.h"
 #include "platform/engine/log.h"
 
 namespace TOLVANE::HotUpdate {
 namespace {
+
+using QXGameFramework::Download::DownloadManager;
+using QXGameFramework::Download::DownloadUnit;
+using QXGameFramework::Download::DownloadUnitPtr;
 
 std::string Internal(const std::string& relative) { return HotUpdateManager::GetInternalPath() + relative; }
 
@@ -50,14 +56,48 @@ platform::Routine HotUpdateManager::DownLoadConfig() {
 }
 
 void HotUpdateManager::NormalModeDownloadConfig() {
-    // Until the download manager is built, the configuration stage ends as a
-    // failed download.
+    if (auto l = launcher.get()) {
+        l->StartTimimgForDownloadConfig();
+        l->curTimingForConfig = 5.0f;
+    }
     isOutTimeForConfig = false;
-    platform::Log::Info("downurl:" + GetNormalDownloadConfigUrl());
-    OnDownloadConfigFailed();
+    auto unit = std::make_shared<DownloadUnit>();
+    unit->name = "NormalDownloadConfig";
+    unit->downUrl = GetNormalDownloadConfigUrl();
+    unit->savePath = Internal("/downloadConfig/config.csv");
+    unit->errorFunc = [this](const DownloadUnitPtr&, const std::string& msg) {
+        if (isOutTimeForConfig) return;
+        if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
+        OnDownloadConfigFailed();
+        SendEvent("kvt_download_hu_config_fail", {"Response"}, {msg});
+    };
+    unit->completeFunc = [this](const DownloadUnitPtr& u) {
+        if (isOutTimeForConfig) return;
+        if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
+        auto bytes = ModuleFiles::ReadBytes(u->savePath);
+        if (!bytes) {
+            OnDownloadConfigFailed();
+            return;
+        }
+        TakeConfiguration(*this, TextOf(*bytes));
+    };
+    platform::Log::Info("downurl:" + unit->downUrl);
+    auto& manager = *DownloadManager::GetInstance();
+    manager.RemoveAllList(unit->name);
+    manager.DownloadRoutineHandlerFileDirect(unit, true);
 }
 
-void HotUpdateManager::TestDownloadConfig() {}
+void HotUpdateManager::TestDownloadConfig() {
+    auto unit = std::make_shared<DownloadUnit>();
+    unit->name = "NormalDownloadConfig";
+    unit->downUrl = GetNormalDownloadConfigUrl();
+    unit->savePath = Internal("/downloadConfig/config.csv");
+    unit->errorFunc = [](const DownloadUnitPtr&, const std::string&) {};
+    unit->completeFunc = [](const DownloadUnitPtr&) {};
+    auto& manager = *DownloadManager::GetInstance();
+    manager.RemoveAllList(unit->name);
+    manager.DownloadRoutineHandlerFileDirect(unit, true);
+}
 
 void HotUpdateManager::NormalModeDownloadOutTime() {
     platform::Log::Info("HotUpdate NormalModeDownloadOutTime");
@@ -66,11 +106,43 @@ void HotUpdateManager::NormalModeDownloadOutTime() {
 }
 
 void HotUpdateManager::NetDownloadDll(const std::string& downloadURL, const std::string& dllName) {
-    SendStartDownloadDllEvent(dllName, downloadURL);
-    SendFailDownloadDllEvent(dllName, "downloads are not available in this build");
-    isDownloadFinish = true;
+    isDownloadFinish = false;
     isSuccess = false;
-    downloadCount = 100000;
+    auto unit = std::make_shared<DownloadUnit>();
+    unit->name = dllName;
+    unit->downUrl = downloadURL;
+    unit->savePath = Internal("/downloadDll/" + dllName + "/zip/dllName.zip");
+    unit->isUnzip = true;
+    unit->unzipPath = Internal("/downloadDll/" + dllName + "/unzip");
+    unit->isDeleAfterUnzip = true;
+    unit->progressFunc = [this, dllName](const DownloadUnitPtr&, long long cur, long long all) {
+        if (haveTimeOutDll.count(dllName)) return;
+        RefreshDllProgress(CalculateProgress(cur, all), dllName);
+    };
+    unit->errorFunc = [this, dllName](const DownloadUnitPtr&, const std::string& msg) {
+        if (haveTimeOutDll.count(dllName)) return;
+        SendFailDownloadDllEvent(dllName, msg);
+        if (auto l = launcher.get()) l->StopTimingForDownloadDll();
+        isDownloadFinish = true;
+        isSuccess = false;
+        ++downloadCount;
+    };
+    unit->completeFunc = [this, dllName, downloadURL](const DownloadUnitPtr&) {
+        if (haveTimeOutDll.count(dllName)) return;
+        SendSuccessDownloadDllEvent(dllName, downloadURL);
+        if (auto l = launcher.get()) l->StopTimingForDownloadDll();
+        isDownloadFinish = true;
+        isSuccess = true;
+        ++downloadCount;
+    };
+    if (auto l = launcher.get()) {
+        l->StartTimimgForDownloadDll(dllName);
+        l->curTiming = 60.0f;
+    }
+    SendStartDownloadDllEvent(dllName, downloadURL);
+    auto& manager = *DownloadManager::GetInstance();
+    manager.RemoveAllList(unit->name);
+    manager.DownloadRoutineHandlerFile(unit, true);
 }
 
 void HotUpdateManager::NetDownloadDllTimeOut(const std::string& dllName) {
@@ -82,8 +154,30 @@ void HotUpdateManager::NetDownloadDllTimeOut(const std::string& dllName) {
 }
 
 void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo, const std::string& dllKey) {
-    (void)dllKey;
-    SendFailDownloadDllEvent(dllInfo->dllName, "downloads are not available in this build");
+    auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
+    if (!row) return;
+    const std::string url = row->GetValue("Url");
+    const std::string& name = dllInfo->dllName;
+    auto unit = std::make_shared<DownloadUnit>();
+    unit->name = "BackUp" + name;
+    unit->downUrl = url;
+    if (HotUpdateInfo::isLocalDebug) {
+        unit->savePath = Internal("/downloadBackUpDll/" + name + "/unzip/" + dllInfo->GetPackagedFileName());
+    } else {
+        unit->savePath = Internal("/downloadBackUpDll/" + name + "/zip/dllName.zip");
+        unit->isUnzip = true;
+        unit->unzipPath = Internal("/downloadBackUpDll/" + name + "/unzip");
+        unit->isDeleAfterUnzip = true;
+    }
+    unit->errorFunc = [name](const DownloadUnitPtr&, const std::string& msg) { SendFailDownloadDllEvent(name, msg); };
+    unit->completeFunc = [this, dllInfo, dllKey, name, url](const DownloadUnitPtr&) {
+        SendSuccessDownloadDllEvent(name, url);
+        OnDownloadBackUpDllFinish(*dllInfo, dllKey);
+    };
+    SendStartDownloadDllEvent(name, url);
+    auto& manager = *DownloadManager::GetInstance();
+    manager.RemoveAllList(unit->name);
+    manager.DownloadRoutineHandlerFile(unit, true);
 }
 
 void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey) {

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <chrono>
+#include <thread>
+
+#include "hotupdate/hot_update_call_back.h"
+#include "hotupdate/hot_update_info.h"
+#include "hotupdate/hot_update_manager.h"
+#include "support/bootstrap_fixture.h"
+#include "support/http_test_server.h"
+
+using namespace TOLVANE::HotUpdate;
+namespace fs = std::filesystem;
+using Fault = qxtest::HttpTestServer::Fault;
+
+namespace {
+
+const char* kConfigPath = "/prod/hotfix/HotUpdateConfig2_android.csv";
+const char* kModulePath = "/modules/GameMain_25.zip";
+
+// The configuration download and the module downloads against a scripted
+// CDN on loopback.
+class ModuleDownload : public qxtest::BootstrapFixture {
+protected:
+    void SetUp() override {
+        BootstrapFixture::SetUp();
+        HotUpdateInfo::CdnBaseUrl = server.Url("");
+        HotUpdateInfo::cultureName = "en-US";
+        host->SetAnswer("com.zarp.sdk.base.QXSDK", "gDID", std::string("device-1"));
+        update = ModuleImage();
+        update.push_back('U');
+        scrambledUpdate = Scrambled(update);
+        updateSha = HotUpdateManager::GetSHA(scrambledUpdate);
+        server.AddFile(kModulePath, ZipOf("GameMain_25.dll.bytes", scrambledUpdate));
+    }
+
+    static std::string ZipOf(const std::string& entry, const Bytes& data) {
+        qxtest::TempDir dir;
+        auto file = (dir.path() / "a.zip").string();
+        int error = 0;
+        zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        zip_file_add(z, entry.c_str(), src, ZIP_FL_OVERWRITE);
+        zip_close(z);
+        return qxtest::ReadFile(file);
+    }
+
+    std::string Row(const std::string& key, const std::string& sha, const std::string& percent = "100",
+                    const std::string& nextUse = "1", const std::string& country = "ALL") const {
+        return key + "," + server.Url(kModulePath) + "," + sha + "," + percent + "," + nextUse + "," + country + "\n";
+    }
+    void Publish(const std::string& rows) {
+        server.AddFile(kConfigPath, "Key,Url,SHA,Percent,NextUse,Country\n" + rows);
+    }
+
+    std::vector<std::string> EventNames() const {
+        std::vector<std::string> out;
+        for (auto& c : host->CallsTo("TGE")) out.push_back(std::get<std::string>(c.args.at(0)));
+        return out;
+    }
+    size_t EventCount(const std::string& name) const {
+        auto names = EventNames();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+    }
+
+    // Ticks real-time-paced frames until the condition holds.
+    template <class F>
+    bool TickUntil(F&& done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            player->Tick(0.1f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    // GET requests of a path (the resumable routine also asks for the length).
+    size_t Gets(const std::string& path) const {
+        size_t n = 0;
+        for (auto& r : server.RequestsFor(path)) n += r.method == "GET";
+        return n;
+    }
+
+    // Ticks until the configuration job has been submitted.
+    void RunToConfigurationRequest() {
+        ASSERT_TRUE(TickUntil([&] { return log->Contains("downurl:"); }));
+    }
+
+    void Restart() {
+        player.reset();
+        HotUpdateManager::DestroyInstance();
+        chainFailure.clear();
+        platform::PlayerOptions options;
+        options.app.platform = platform::RuntimePlatform::Android;
+        options.app.packagedDataPath = packaged;
+        options.app.writableDataPath = writable;
+        player = std::make_unique<platform::Player>(options);
+    }
+
+    qxtest::HttpTestServer server;
+    Bytes update, scrambledUpdate;
+    std::string updateSha;
+};
+
+}  // namespace
+
+TEST_F(ModuleDownload, NextUseUpdateIsStoredAsBackupAndPromotedAtTheNextStart) {
+    Publish(Row("GameMain_25", updateSha));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
+    ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
+    EXPECT_EQ(qxtest::ReadFile(Internal("QXHOT_Back_Release_GameMain")), "25|" + updateSha);
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"kvt_download_hu_config", "kvt_download_hu_config_success",
+                                                      "kvt_dll", "kvt_dll_success"}));
+    // The archive was removed after extraction.
+    EXPECT_FALSE(fs::exists(Internal("downloadBackUpDll/GameMain/zip/dllName.zip")));
+
+    Restart();
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    auto dll = HotUpdateManager::Instance().hotUpdateDlls[0];
+    EXPECT_EQ(dll->chooseState, 1);
+    EXPECT_EQ(*dll->dllBytes, update);
+    EXPECT_EQ(dll->useSHA, updateSha);
+    // Now in use: the same row starts no second download.
+    ASSERT_TRUE(TickUntil([&] { return log->Count("HotUpdate:OnDownloadConfigSuccess") == 2; }));
+    for (int i = 0; i < 10; ++i) player->Tick(0.1f);
+    EXPECT_EQ(Gets(kModulePath), 1u);
+}
+
+TEST_F(ModuleDownload, TamperedArchiveStoresNothing) {
+    Publish(Row("GameMain_25", std::string(128, 'a')));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll_success") == 1; }));
+    for (int i = 0; i < 5; ++i) player->Tick(0.1f);
+    EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+    EXPECT_FALSE(fs::exists(Internal("Release_BackUp_GameMain.dll.bytes")));
+    EXPECT_FALSE(log->Contains("保存NextUse成功"));
+}
+
+TEST_F(ModuleDownload, RowsThatStartNoDownload) {
+    struct Case {
+        const char* name;
+        std::string rows;
+        const char* deviceId;
+    };
+    const std::string packagedSha = HotUpdateManager::GetSHA(Scrambled(ModuleImage()));
+    const Case cases[] = {
+        {"equal digest", Row("GameMain_25", packagedSha), "device-1"},
+        {"no row for this build", Row("GameMain_24", updateSha), "device-1"},
+        {"percent 0", Row("GameMain_25", updateSha, "0"), "device-1"},
+        {"other country", Row("GameMain_25", updateSha, "100", "1", "FR#DE"), "device-1"},
+        {"whitelist row for another device", Row("GameMain_25_QXWL", updateSha), "device-1"},
+        {"percent not a number", Row("GameMain_25", updateSha, "x"), "device-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        HotUpdateInfo::percentDictionary.reset();
+        host->Clear();
+        log->Clear();
+        server.ClearRequests();
+        host->SetAnswer("com.zarp.sdk.base.QXSDK", "gDID", std::string(c.deviceId));
+        Publish(c.rows);
+        BuildScene();
+        ASSERT_TRUE(RunToHandOver());
+        ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate:OnDownloadConfigSuccess"); }));
+        for (int i = 0; i < 10; ++i) player->Tick(0.1f);
+        EXPECT_EQ(EventCount("kvt_dll"), 0u);
+        EXPECT_TRUE(server.RequestsFor(kModulePath).empty());
+    }
+    // The bad row was skipped with an error and without a draw.
+    EXPECT_TRUE(log->Contains("needs integer Percent and NextUse"));
+    EXPECT_FALSE(player->prefs().HasKey("HotUpdatePercent"));
+}
+
+TEST_F(ModuleDownload, WhitelistedDeviceTakesTheWhitelistRow) {
+    host->SetAnswer("com.zarp.sdk.base.QXSDK", "gDID", std::string("windowsTest"));
+    Publish(Row("GameMain_25", updateSha, "0") + Row("GameMain_25_QXWL", updateSha, "100"));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
+    EXPECT_EQ(EventCount("kvt_dll"), 1u);
+}
+
+TEST_F(ModuleDownload, CountryGateRefusalStillStoresTheDraw) {
+    Publish(Row("GameMain_25", updateSha, "100", "1", "FR"));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate percent is : "); }));
+    EXPECT_NE(player->prefs().GetString("HotUpdatePercent").rfind("GameMain&25&", 0), std::string::npos);
+}
+
+TEST_F(ModuleDownload, RefusedConfigurationEndsInTheFailureHook) {
+    server.AddFile(kConfigPath, "Key,Url,Url\nGameMain_25,a,b\n");
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate:OnDownloadConfigFailed"); }));
+    EXPECT_FALSE(log->Contains("HotUpdate:OnDownloadConfigSuccess"));
+}
+
+TEST_F(ModuleDownload, DownloadErrorRunsTheFailureHookBeforeTheFailureEvent) {
+    server.SetFault(kConfigPath, Fault{.status = 404, .body = "missing"});
+    std::vector<std::string> sequence;
+    int sink = platform::Log::AddSink([&](platform::LogLevel, std::string_view text) {
+        if (text == "HotUpdate:OnDownloadConfigFailed") sequence.emplace_back(text);
+    });
+    host->SetHandler("com.zarp.sdk.base.QXSDK", "TGE", [&](const platform::RecordingJavaHost::Call& call) {
+        sequence.push_back("event " + std::get<std::string>(call.args.at(0)));
+        return platform::JavaResult{};
+    });
+    auto launcher = BuildScene();
+    RunToConfigurationRequest();
+    // The three attempts of the direct routine take longer than the 5 s
+    // count-down; give the error path room to show its order.
+    launcher->curTimingForConfig = 60;
+    ASSERT_TRUE(TickUntil([&] { return sequence.size() >= 3; }, 1000));
+    platform::Log::RemoveSink(sink);
+    EXPECT_EQ(sequence, (std::vector<std::string>{"event kvt_download_hu_config", "HotUpdate:OnDownloadConfigFailed",
+                                                  "event kvt_download_hu_config_fail"}));
+    auto fail = host->CallsTo("TGE").back();
+    EXPECT_NE(std::get<std::string>(fail.args.at(1)).find("\"Response\": "), std::string::npos);
+}
+
+TEST_F(ModuleDownload, ConfigurationArrivingAfterFiveSecondsIsIgnored) {
+    Publish(Row("GameMain_25", updateSha));
+    server.SetFault(kConfigPath, Fault{.answer_delay = std::chrono::milliseconds(1500)});
+    BuildScene();
+    RunToConfigurationRequest();
+    // Sixty 0.1 s frames in far less real time than the answer takes.
+    for (int i = 0; i < 60; ++i) player->Tick(0.1f);
+    EXPECT_TRUE(log->Contains("HotUpdate NormalModeDownloadOutTime"));
+    EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
+    // The late answer arrives and changes nothing.
+    auto start = std::chrono::steady_clock::now();
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); }, 1000);
+    EXPECT_FALSE(log->Contains("HotUpdate:OnDownloadConfigSuccess"));
+    EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
+    EXPECT_TRUE(HandedOver());
+}
+
+TEST_F(ModuleDownload, ImmediateModeLoadsTheDownloadedModuleInThisStart) {
+    HotUpdateInfo::isSkipDownload = false;
+    std::vector<int> progress;
+    BuildScene();
+    Publish(Row("GameMain_25", updateSha, "100", "0"));
+    player->Tick(0.1f);
+    HotUpdateCallBack::dllProgressCallBack = [&](int n, std::string) { progress.push_back(n); };
+    ASSERT_TRUE(RunToHandOver());
+    auto dll = HotUpdateManager::Instance().hotUpdateDlls[0];
+    EXPECT_EQ(*dll->dllBytes, update);
+    EXPECT_EQ(qxtest::ReadFile(Internal("QXHOT_Release_GameMain")), "25|" + updateSha);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(ModuleDownload, ImmediateModeTriesThreeTimesOnADigestMismatch) {
+    HotUpdateInfo::isSkipDownload = false;
+    Publish(Row("GameMain_25", std::string(128, 'b'), "100", "0"));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver(2000));
+    EXPECT_EQ(Gets(kModulePath), 3u);
+    EXPECT_EQ(EventCount("kvt_dll"), 3u);
+    EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
+    EXPECT_FALSE(fs::exists(Internal("QXHOT_Release_GameMain")));
+}
+
+TEST_F(ModuleDownload, ImmediateDownloadThatTimesOutIsAbandoned) {
+    HotUpdateInfo::isSkipDownload = false;
+    Publish(Row("GameMain_25", updateSha, "100", "0"));
+    server.SetFault(kModulePath, Fault{.answer_delay = std::chrono::milliseconds(1500)});
+    BuildScene();
+    ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll") == 1; }));
+    // Sixty seconds of frames pass before the server answers.
+    for (int i = 0; i < 610 && EventCount("kvt_dll_time_out") == 0; ++i) player->Tick(0.1f);
+    EXPECT_EQ(EventCount("kvt_dll_time_out"), 1u);
+    ASSERT_TRUE(RunToHandOver());
+    EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
+    auto start = std::chrono::steady_clock::now();
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); }, 1000);
+    EXPECT_EQ(EventCount("kvt_dll_time_out"), 1u);
+    EXPECT_EQ(EventCount("kvt_dll_success"), 0u);
+    EXPECT_EQ(EventCount("kvt_dll_fail"), 0u);
+    EXPECT_TRUE(HotUpdateManager::Instance().haveTimeOutDll.count("GameMain"));
+}
+
+TEST_F(ModuleDownload, NextUseJobsOfTwoModulesRunSideBySide) {
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    auto& manager = HotUpdateManager::Instance();
+    std::string rows;
+    for (const char* name : {"A", "B"}) {
+        auto path = std::string("/modules/") + name + ".zip";
+        server.AddFile(path, ZipOf(std::string(name) + "_25.dll.bytes", scrambledUpdate));
+        rows += std::string(name) + "_25," + server.Url(path) + "," + updateSha + ",100,1,ALL\n";
+    }
+    manager.configTable = std::shared_ptr<HotCSVTable>(
+        HotCSVTable::CreateTable("hotConfig", "Key,Url,SHA,Percent,NextUse,Country\n" + rows));
+    manager.BackUpDownlodDll(std::make_shared<DllVersion>("A", 25, ""), "A_25");
+    manager.BackUpDownlodDll(std::make_shared<DllVersion>("B", 25, ""), "B_25");
+    ASSERT_TRUE(TickUntil([&] {
+        return log->Contains("HotUpdate 保存NextUse成功:A") && log->Contains("HotUpdate 保存NextUse成功:B");
+    }));
+    EXPECT_TRUE(fs::exists(Internal("Release_BackUp_A.dll.bytes")));
+    EXPECT_TRUE(fs::exists(Internal("Release_BackUp_B.dll.bytes")));
+}
+
+TEST_F(ModuleDownload, ArchiveWithoutTheModuleFileIsAMismatchNotACrash) {
+    server.AddFile(kModulePath, ZipOf("Other.dll.bytes", scrambledUpdate));
+    // Immediate mode: counted as a digest mismatch, three attempts, packaged module.
+    HotUpdateInfo::isSkipDownload = false;
+    Publish(Row("GameMain_25", updateSha, "100", "0"));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver(2000)) << chainFailure;
+    EXPECT_EQ(Gets(kModulePath), 3u);
+    EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
+
+    // Next-use: nothing is stored, silently.
+    Restart();
+    HotUpdateInfo::isSkipDownload = true;
+    Publish(Row("GameMain_25", updateSha));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll_success") == 4; }));
+    for (int i = 0; i < 5; ++i) player->Tick(0.1f);
+    EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+}
