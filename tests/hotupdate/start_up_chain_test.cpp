@@ -49,9 +49,9 @@ protected:
 TEST_F(StartUpChain, StagesRunInOrderAndLoadingStartsWithTheConfigurationStage) {
     auto launcher = BuildScene();
     ASSERT_TRUE(RunToHandOver()) << chainFailure;
+    // No CDN answers: the configuration stage is still trying at the hand-over.
     const char* order[] = {"HotUpdate:OnCompleteAotMetadataPreLoad", "HotUpdate:OnCompleteCheckDll",
-                           "HotUpdate:Skip Donwload Config 下次启动生效", "HotUpdate:OnDownloadConfigFailed",
-                           "HotUpdate:OnLoadDllFinish"};
+                           "HotUpdate:Skip Donwload Config 下次启动生效", "HotUpdate:OnLoadDllFinish"};
     size_t last = 0;
     for (auto line : order) {
         auto at = Position(line);

@@ -69,12 +69,13 @@ protected:
         unit->timeOut = 10;
         unit->readWriteTimeOut = 10;
         unit->progressFunc = [this](const DownloadUnitPtr& u, long long cur, long long all) {
-            Record(u, {"progress", cur, all});
+            Record(u, {"progress", cur, all, ""});
         };
-        unit->completeFunc = [this](const DownloadUnitPtr& u) { Record(u, {"complete"}); };
+        unit->completeFunc = [this](const DownloadUnitPtr& u) { Record(u, {"complete", 0, 0, ""}); };
         unit->errorFunc = [this](const DownloadUnitPtr& u, const std::string& msg) {
             Record(u, {"error", 0, 0, msg});
         };
+        keep_.push_back(unit);  // events are keyed by address: no unit may be reused
         return unit;
     }
     void Record(const DownloadUnitPtr& unit, Event e) {
@@ -121,6 +122,7 @@ protected:
     std::string content_;
     std::map<const DownloadUnit*, std::vector<Event>> events_;
     std::vector<std::future<void>> futures_;
+    std::vector<DownloadUnitPtr> keep_;
 };
 
 const int kTableVariants[] = {0, 2, 3, 4, 5, 6};

@@ -19,6 +19,7 @@ void BootstrapFixture::SetUp() {
     platform::Log::SetConsole(false);
     log = std::make_unique<LogCapture>();
     HotUpdateInfo::Reset();
+    HotUpdateInfo::CdnBaseUrl = "http://127.0.0.1:1";  // no CDN unless a test sets one
     HotUpdateManager::DestroyInstance();
     HotUpdateHelper::HotAssembly().clear();
     HotUpdateCallBack::dllProgressCallBack = nullptr;
