@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "core/loom.h"
+#include "platform/engine/player.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,7 +67,7 @@ TEST_F(ModuleLoaderTest, GoodModuleLoadsFromBytesAndListsItsTypes) {
 
     std::vector<std::string> names;
     for (const auto& type : assembly->Types()) names.push_back(type.fullName);
-    EXPECT_EQ(names, (std::vector<std::string>{"Fixture.Component", "Fixture.Probe"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Fixture.Component", "Fixture.Probe", "Fixture.LoomProbe"}));
     auto type = assembly->GetType("Fixture.Component");
     ASSERT_TRUE(type.has_value());
     EXPECT_EQ(type->fullName, "Fixture.Component");
@@ -90,6 +95,18 @@ TEST_F(ModuleLoaderTest, ALoadedModuleSharesTheShellsState) {
     // copies of their own.
     EXPECT_TRUE(capture.Contains("Fixture.Probe made in the module"));
     EXPECT_EQ(received, "FixtureReceiver.OnProbe:from the module");
+}
+
+TEST_F(ModuleLoaderTest, AModuleSeesTheShellsSingletons) {
+    qxtest::LogCapture capture;
+    platform::Player player;
+    auto* loom = QXGameFramework::Core::Loom::GetInstance();
+    ASSERT_NE(loom, nullptr);
+    auto assembly = ModuleLoader::LoadFromBytes(ReadModule("qx_fixture_good"));
+    assembly->GetType("Fixture.LoomProbe")->factory();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "module sees Loom %p", static_cast<void*>(loom));
+    EXPECT_TRUE(capture.Contains(expected));
 }
 
 TEST_F(ModuleLoaderTest, EachImageIsLoadedAsItselfEvenAfterEarlierLoads) {
