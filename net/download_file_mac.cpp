@@ -32,9 +32,13 @@ void Debug(std::string_view text) {
     Core::QXGFHelper::DebugLog(DownloadFileMac::TAG, text);
 }
 
-bool IsSuccessStatus(long status) { return status >= 200 && status < 300; }
+bool IsSuccessStatus(long status) {
+    return status >= 200 && status < 300;
+}
 
-std::string StatusText(long status) { return "HTTP/1.1 " + std::to_string(status) + " error"; }
+std::string StatusText(long status) {
+    return "HTTP/1.1 " + std::to_string(status) + " error";
+}
 
 // Replaces "{0}", "{1}", ... in order with the given values.
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
@@ -77,7 +81,7 @@ struct DownloadFileMac::RunTransfer {
         buffer.clear();
     }
 
-    // Takes one piece of the body; false stops the transfer (failure set).
+    // Takes one block of the body; false stops the transfer (failure set).
     // Nothing past the announced size is written: a longer body fails.
     bool Accept(std::span<const char> data, std::int64_t size, std::atomic<std::int64_t>& cur) {
         try {
@@ -92,8 +96,8 @@ struct DownloadFileMac::RunTransfer {
                 tooLong = true;
             }
             while (!part.empty()) {
-                std::size_t n = std::min(DownloadFileMac::DOWNLOAD_BLOCK - buffer.size(),
-                                         part.size());
+                std::size_t n =
+                    std::min(DownloadFileMac::DOWNLOAD_BLOCK - buffer.size(), part.size());
                 buffer.insert(buffer.end(), part.begin(), part.begin() + n);
                 part = part.subspan(n);
                 have += static_cast<std::int64_t>(n);
@@ -142,7 +146,9 @@ fs::path DownloadFileMac::TempPath() const {
     return fs::path(_downUnit->savePath + std::string(TEMP_SUFFIX));
 }
 
-void DownloadFileMac::CloseConnection() { currentRequest.reset(); }
+void DownloadFileMac::CloseConnection() {
+    currentRequest.reset();
+}
 
 void DownloadFileMac::Run() {
     _tryCount.fetch_add(1);
@@ -376,8 +382,8 @@ void DownloadFileMac::DelectDir(const fs::path& srcPath) {
         if (!fs::is_directory(srcPath)) return;
         for (const auto& entry : fs::directory_iterator(srcPath)) fs::remove_all(entry.path());
     } catch (const std::exception& e) {
-        platform::Log::Error("DownloadFileMac DelectDir $" + srcPath.string() + " Exception: " +
-                             e.what());
+        platform::Log::Error("DownloadFileMac DelectDir $" + srcPath.string() +
+                             " Exception: " + e.what());
         throw;
     }
 }

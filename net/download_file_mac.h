@@ -37,7 +37,7 @@ struct HttpClientResponse;
 namespace QXGameFramework::Download {
 
 class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
-public:
+  public:
     static constexpr std::string_view TAG = "DownloadFileMac";
     // Read buffer of the blocking transfer.
     static constexpr std::size_t DOWNLOAD_BLOCK = 262144;
@@ -83,7 +83,7 @@ public:
     // Headers set on every request of the routines.
     std::map<std::string, std::string> defaultHeaders;
 
-private:
+  private:
     struct RunTransfer;
 
     // Steps of Run.

@@ -29,7 +29,9 @@ using platform::WebRequestPtr;
 constexpr float kRetryWait = 3;
 constexpr std::string_view kBodyFailure = "下载中途出错:";
 
-void Debug(std::string_view text) { Core::QXGFHelper::DebugLog(DownloadFileMac::TAG, text); }
+void Debug(std::string_view text) {
+    Core::QXGFHelper::DebugLog(DownloadFileMac::TAG, text);
+}
 
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::string out(pattern);
@@ -63,12 +65,12 @@ struct RangedRoutineTexts {
     std::string_view resume;       // "{0} {1}": URL, bytes present
 };
 
-constexpr RangedRoutineTexts kDownloadRoutineTexts{
-    "DownloadRoutine 1 headRequest {0} {1} {2}", "DownloadRoutine ",
-    "DownloadRoutine 继续上次下 {0} {1}"};
-constexpr RangedRoutineTexts kChunkRoutineTexts{
-    "DownloadChunkRoutine 1 headRequest {0} {1} {2}", "DownloadChunkRoutine ",
-    "DownloadChunkRoutine 继续上次下 {0} {1}"};
+constexpr RangedRoutineTexts kDownloadRoutineTexts{"DownloadRoutine 1 headRequest {0} {1} {2}",
+                                                   "DownloadRoutine ",
+                                                   "DownloadRoutine 继续上次下 {0} {1}"};
+constexpr RangedRoutineTexts kChunkRoutineTexts{"DownloadChunkRoutine 1 headRequest {0} {1} {2}",
+                                                "DownloadChunkRoutine ",
+                                                "DownloadChunkRoutine 继续上次下 {0} {1}"};
 
 }  // namespace
 
@@ -171,8 +173,8 @@ struct RoutineSteps {
         }
     }
 
-    static platform::Routine DownloadRoutineBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
-                                                 DownloadFileMac* mac) {
+    static platform::Routine DownloadRoutineBody(
+        [[maybe_unused]] std::shared_ptr<DownloadFileMac> self, DownloadFileMac* mac) {
         DownloadUnit& unit = *mac->_downUnit;
         try {
             auto head = std::make_shared<HeadOutcome>();
@@ -183,15 +185,14 @@ struct RoutineSteps {
             const fs::path temp = mac->TempPath();
             TempFile file;
             std::int64_t have = 0;
-            if (PrepareTemp(*mac, kDownloadRoutineTexts, total, file, have) ==
-                TempStep::Finished) {
+            if (PrepareTemp(*mac, kDownloadRoutineTexts, total, file, have) == TempStep::Finished) {
                 co_return;
             }
 
             auto makeGet = [&] {
                 auto get = NewRequest(*mac, HttpMethod::Get, unit.timeOut);
-                get->SetRequestHeader("Range",
-                                      "bytes=" + std::to_string(have) + "-" + std::to_string(total));
+                get->SetRequestHeader(
+                    "Range", "bytes=" + std::to_string(have) + "-" + std::to_string(total));
                 get->Send();
                 return get;
             };
@@ -247,8 +248,8 @@ struct RoutineSteps {
         }
     }
 
-    static platform::Routine DownloadChunkRoutineBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
-                                                      DownloadFileMac* mac) {
+    static platform::Routine DownloadChunkRoutineBody(
+        [[maybe_unused]] std::shared_ptr<DownloadFileMac> self, DownloadFileMac* mac) {
         DownloadUnit& unit = *mac->_downUnit;
         try {
             auto head = std::make_shared<HeadOutcome>();
@@ -368,9 +369,9 @@ struct RoutineSteps {
             head->Send();
             co_yield head;
             while (true) {
-                std::string text = Format("DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}",
-                                          {std::to_string(headAttempt), unit.downUrl,
-                                           head->Error()});
+                std::string text =
+                    Format("DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}",
+                           {std::to_string(headAttempt), unit.downUrl, head->Error()});
                 Debug(text);
                 if (Succeeded(*head)) break;
                 if (headAttempt >= unit.downErrorCount) {
@@ -408,8 +409,9 @@ struct RoutineSteps {
                 if (ec) clearFailure = ec.message();
             }
             if (!clearFailure.empty()) {
-                std::string message = "DownloadFileMac DownloadRoutineHandlerFile 3: " +
-                                      temp.string() + " " + clearFailure;
+                std::string message =
+                    "DownloadFileMac DownloadRoutineHandlerFile 3: " + temp.string() + " " +
+                    clearFailure;
                 platform::Log::Error(message);
                 mac->Fail(message);
                 co_return;
@@ -463,8 +465,9 @@ struct RoutineSteps {
                     mac->DownloadRoutineEnd();
                     co_return;
                 }
-                std::string text = Format("DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
-                                          {std::to_string(attempt), unit.downUrl, problem});
+                std::string text =
+                    Format("DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
+                           {std::to_string(attempt), unit.downUrl, problem});
                 Debug(text);
                 get.reset();
                 if (attempt >= unit.downErrorCount) {
@@ -480,8 +483,8 @@ struct RoutineSteps {
         }
     }
 
-    static platform::Routine HandlerFileDirectBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
-                                                   DownloadFileMac* mac) {
+    static platform::Routine HandlerFileDirectBody(
+        [[maybe_unused]] std::shared_ptr<DownloadFileMac> self, DownloadFileMac* mac) {
         DownloadUnit& unit = *mac->_downUnit;
         try {
             mac->_state.store(DownloadMacState::Download);

@@ -20,7 +20,7 @@ namespace QXGameFramework::Download {
 
 template <class V>
 class DownloadJobTable {
-public:
+  public:
     using Entry = std::pair<DownloadUnitPtr, V>;
 
     // Adds the entry unless the unit is present.
@@ -76,7 +76,7 @@ public:
         entries_.clear();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
 };

@@ -19,12 +19,18 @@ enum class DownloadMacState : std::int32_t {
 // "None", "ResetSize", "Download", "Md5", "Complete" or "Error".
 constexpr std::string_view DownloadMacStateName(DownloadMacState state) {
     switch (state) {
-        case DownloadMacState::None: return "None";
-        case DownloadMacState::ResetSize: return "ResetSize";
-        case DownloadMacState::Download: return "Download";
-        case DownloadMacState::Md5: return "Md5";
-        case DownloadMacState::Complete: return "Complete";
-        case DownloadMacState::Error: return "Error";
+        case DownloadMacState::None:
+            return "None";
+        case DownloadMacState::ResetSize:
+            return "ResetSize";
+        case DownloadMacState::Download:
+            return "Download";
+        case DownloadMacState::Md5:
+            return "Md5";
+        case DownloadMacState::Complete:
+            return "Complete";
+        case DownloadMacState::Error:
+            return "Error";
     }
     return "None";
 }

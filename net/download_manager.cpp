@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Debug(std::string_view text) { Core::QXGFHelper::DebugLog(DownloadManager::TAG, text); }
+void Debug(std::string_view text) {
+    Core::QXGFHelper::DebugLog(DownloadManager::TAG, text);
+}
 
 // Writers of one file compare equal whatever the spelling of the path.
 std::string WriterKey(const std::string& savePath) {
@@ -30,7 +32,7 @@ std::string WriterKey(const std::string& savePath) {
 // routine job's registration as the writer of its file lasts exactly as long
 // as the transfer.
 class LeasedRoutine final : public platform::IEnumerator {
-public:
+  public:
     LeasedRoutine(platform::EnumeratorPtr inner, std::function<void()> release)
         : inner_(std::move(inner)), release_(std::move(release)) {}
     ~LeasedRoutine() override { Release(); }
@@ -50,7 +52,7 @@ public:
     const platform::Yield& Current() const override { return inner_->Current(); }
     void Reset() override { inner_->Reset(); }
 
-private:
+  private:
     void Release() {
         if (release_) std::exchange(release_, {})();
     }
@@ -130,9 +132,8 @@ DownloadManager::Started DownloadManager::StartThreadJob(const DownloadUnitPtr& 
     auto mac = std::make_shared<DownloadFileMac>(info);
     info->downLoadType = variant;
     const std::string& savePath = info->savePath;
-    if (!tables_->allJob.TryAddUnless(info, mac, [&](const MacTable::Entry& e) {
-            return e.first->savePath == savePath;
-        })) {
+    if (!tables_->allJob.TryAddUnless(
+            info, mac, [&](const MacTable::Entry& e) { return e.first->savePath == savePath; })) {
         Debug(std::string(name) + " : allJob TryAdd false" + info->downUrl);
         return Started::Refused;
     }
@@ -205,9 +206,8 @@ DownloadManager::Started DownloadManager::StartRoutineJob(const DownloadUnitPtr&
     auto mac = std::make_shared<DownloadFileMac>(info);
     info->downLoadType = variant;
     const std::string savePath = info->savePath;
-    if (!tables_->allJob.TryAddUnless(info, mac, [&](const MacTable::Entry& e) {
-            return e.first->savePath == savePath;
-        })) {
+    if (!tables_->allJob.TryAddUnless(
+            info, mac, [&](const MacTable::Entry& e) { return e.first->savePath == savePath; })) {
         Debug(std::string(kind->name) + " : TryAdd false" + info->downUrl);
         return Started::Refused;
     }
@@ -296,8 +296,7 @@ void DownloadManager::DownloadChunkRoutine(const DownloadUnitPtr& info, bool che
     StartRoutineJob(info, checkAutoRetry, 4);
 }
 
-void DownloadManager::DownloadRoutineHandlerFile(const DownloadUnitPtr& info,
-                                                 bool checkAutoRetry) {
+void DownloadManager::DownloadRoutineHandlerFile(const DownloadUnitPtr& info, bool checkAutoRetry) {
     StartRoutineJob(info, checkAutoRetry, 5);
 }
 
@@ -358,7 +357,8 @@ void DownloadManager::CompletionPass() {
 
 void DownloadManager::ProgressPass() {
     for (const auto& [unit, mac] : tables_->runningJob.Snapshot()) {
-        if (unit->progressFunc) unit->progressFunc(unit, mac->_curSize.load(), mac->_allSize.load());
+        if (unit->progressFunc)
+            unit->progressFunc(unit, mac->_curSize.load(), mac->_allSize.load());
     }
 }
 

@@ -23,9 +23,9 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <mutex>
 #include <vector>
 
 #include "core/mono_singleton.h"
@@ -37,7 +37,7 @@
 namespace QXGameFramework::Download {
 
 class DownloadManager : public Core::MonoSingleton<DownloadManager> {
-public:
+  public:
     static constexpr std::string_view TAG = "DownloadManager";
     static constexpr std::array<float, 5> retryIntervals{3, 10, 15, 20, 25};
 
@@ -77,12 +77,12 @@ public:
     const MacTable& routineJob() const { return tables_->routineJob; }
     const RetryTable& autoRetryJob() const { return tables_->autoRetryJob; }
 
-protected:
+  protected:
     // The per-frame passes: completion, progress, failure, collection of
     // routine jobs, automatic re-downloads.
     void Update() override;
 
-private:
+  private:
     // The tables, shared with the pool workers so that they outlive the component.
     struct Tables {
         MacTable allJob;

@@ -19,7 +19,7 @@
 namespace QXGameFramework::Download {
 
 class DownloadThreadPool {
-public:
+  public:
     static constexpr std::size_t kDefaultThreads = 4;
 
     explicit DownloadThreadPool(std::size_t threads = kDefaultThreads);
@@ -34,7 +34,7 @@ public:
     void Submit(std::function<void()> work);
     std::size_t ThreadCount() const { return size_; }
 
-private:
+  private:
     void Work();
 
     const std::size_t size_;

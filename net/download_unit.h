@@ -31,7 +31,7 @@ using DownloadProgressCallBack =
     std::function<void(const DownloadUnitPtr& downUnit, long long curSize, long long allSize)>;
 
 class DownloadUnit {
-public:
+  public:
     std::int32_t downloadID = 0;
     std::string name;
     std::int32_t version = 0;

@@ -24,7 +24,9 @@ constexpr std::size_t kMoveBlock = 262144;
 
 }  // namespace
 
-TempFile::~TempFile() { CloseQuietly(); }
+TempFile::~TempFile() {
+    CloseQuietly();
+}
 
 void TempFile::Open(const fs::path& path, int flags) {
     CloseQuietly();
@@ -34,9 +36,13 @@ void TempFile::Open(const fs::path& path, int flags) {
     path_ = path;
 }
 
-void TempFile::OpenAppend(const fs::path& path) { Open(path, O_APPEND); }
+void TempFile::OpenAppend(const fs::path& path) {
+    Open(path, O_APPEND);
+}
 
-void TempFile::OpenTruncate(const fs::path& path) { Open(path, O_TRUNC); }
+void TempFile::OpenTruncate(const fs::path& path) {
+    Open(path, O_TRUNC);
+}
 
 void TempFile::Write(std::span<const char> bytes) {
     if (fd_ < 0) throw std::runtime_error("write to a closed file " + path_.string());

@@ -15,7 +15,7 @@
 namespace QXGameFramework::Download {
 
 class TempFile {
-public:
+  public:
     TempFile() = default;
     ~TempFile();
     TempFile(const TempFile&) = delete;
@@ -44,7 +44,7 @@ public:
     // Deletes the file if it exists; never throws.
     static void RemoveQuietly(const std::filesystem::path& path) noexcept;
 
-private:
+  private:
     void Open(const std::filesystem::path& path, int flags);
 
     int fd_ = -1;

@@ -13,7 +13,7 @@
 namespace QXGameFramework::Download {
 
 class ZipExtractor {
-public:
+  public:
     // Extracts `archive` into `folder` (created when missing). Throws
     // std::runtime_error naming the archive and the reason on any failure.
     static void Extract(const std::filesystem::path& archive, const std::filesystem::path& folder);

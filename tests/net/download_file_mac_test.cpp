@@ -2,6 +2,8 @@
 // server: temporary-file states and resumes, length faults, MD5 checks and
 // unzip with hostile and damaged archives.
 
+#include "net/download_file_mac.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "net/download_file_mac.h"
 #include "net/net_test_util.h"
 #include "platform/engine/log.h"
 #include "support/http_test_server.h"
@@ -27,7 +28,7 @@ using Fault = qxtest::HttpTestServer::Fault;
 constexpr size_t kSize = 700000;
 
 class DownloadFileMacRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         content_ = qxtest::HttpTestServer::MakeContent(kSize, 7);
@@ -67,13 +68,28 @@ TEST_F(DownloadFileMacRunTest, TemporaryFileStatesDecideRequestsAndResult) {
         {"absent", std::nullopt, false, false, {std::nullopt}, true, ""},
         {"empty", std::string(), false, false, {std::nullopt}, true, ""},
         {"partial", partial, false, false, {std::nullopt, "bytes=1000-" + full}, true, ""},
-        {"partial, range ignored", partial, false, true, {std::nullopt, "bytes=1000-" + full},
-         true, ""},
-        {"partial garbage, range ignored", std::string(1000, 'x'), false, true,
-         {std::nullopt, "bytes=1000-" + full}, true, ""},
+        {"partial, range ignored",
+         partial,
+         false,
+         true,
+         {std::nullopt, "bytes=1000-" + full},
+         true,
+         ""},
+        {"partial garbage, range ignored",
+         std::string(1000, 'x'),
+         false,
+         true,
+         {std::nullopt, "bytes=1000-" + full},
+         true,
+         ""},
         {"partial but cleared", std::string(1000, 'x'), true, false, {std::nullopt}, true, ""},
         {"exact", content_, false, false, {std::nullopt}, true, ""},
-        {"longer", content_ + "0123456789", false, false, {std::nullopt}, false,
+        {"longer",
+         content_ + "0123456789",
+         false,
+         false,
+         {std::nullopt},
+         false,
          "下载中途出错:本地已下载临时文件大于线上文件长度"},
     };
     for (const auto& c : cases) {
@@ -100,7 +116,8 @@ TEST_F(DownloadFileMacRunTest, TemporaryFileStatesDecideRequestsAndResult) {
             EXPECT_EQ(requests[i].Header("User-Agent"), std::string(DownloadFileMac::USER_AGENT));
         }
         EXPECT_EQ(mac.GetError(), c.error);
-        EXPECT_EQ(mac.GetState(), c.complete ? DownloadMacState::Complete : DownloadMacState::Error);
+        EXPECT_EQ(mac.GetState(),
+                  c.complete ? DownloadMacState::Complete : DownloadMacState::Error);
         EXPECT_EQ(mac._tryCount.load(), 1);
         if (c.complete) {
             EXPECT_TRUE(qxtest::ReadFile(unit->savePath) == content_);
@@ -216,7 +233,7 @@ TEST_F(DownloadFileMacRunTest, ReplacesAnExistingTarget) {
 }
 
 class DownloadZipTest : public DownloadFileMacRunTest {
-protected:
+  protected:
     // Serves a zip made of the entries and runs a unit that unzips it.
     std::shared_ptr<DownloadUnit> RunZip(const std::string& zipBytes, DownloadFileMac*& out) {
         server_.AddFile("/pack.zip", zipBytes);

@@ -2,6 +2,8 @@
 // thread in order and in time, stops, clearing, writers of one file, escaped
 // failures, and the automatic re-downloads on the game clock.
 
+#include "net/download_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "core/qxgf_helper.h"
-#include "net/download_manager.h"
 #include "net/net_test_util.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -25,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using QXGameFramework::Core::QXGFHelper;
-using QXGameFramework::Download::DownloadManager;
 using QXGameFramework::Download::DownloadMacState;
+using QXGameFramework::Download::DownloadManager;
 using QXGameFramework::Download::DownloadUnit;
 using QXGameFramework::Download::DownloadUnitPtr;
 using Fault = qxtest::HttpTestServer::Fault;
@@ -42,7 +43,7 @@ struct Event {
 };
 
 class DownloadManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         QXGFHelper::ShowLog = true;
@@ -55,8 +56,9 @@ protected:
     }
     void TearDown() override {
         // Let thread jobs of this test end before the server goes.
-        nettest::TickUntil(player_, [&] { return manager_->runningJob().Empty(); }, 0.1f,
-                           std::chrono::seconds(20));
+        nettest::TickUntil(
+            player_, [&] { return manager_->runningJob().Empty(); }, 0.1f,
+            std::chrono::seconds(20));
         QXGFHelper::ShowLog = false;
         platform::Time::SetTimeScale(1);
     }
@@ -71,7 +73,9 @@ protected:
         unit->progressFunc = [this](const DownloadUnitPtr& u, long long cur, long long all) {
             Record(u, {"progress", cur, all, ""});
         };
-        unit->completeFunc = [this](const DownloadUnitPtr& u) { Record(u, {"complete", 0, 0, ""}); };
+        unit->completeFunc = [this](const DownloadUnitPtr& u) {
+            Record(u, {"complete", 0, 0, ""});
+        };
         unit->errorFunc = [this](const DownloadUnitPtr& u, const std::string& msg) {
             Record(u, {"error", 0, 0, msg});
         };
@@ -94,17 +98,31 @@ protected:
     }
     void Start(int variant, const DownloadUnitPtr& unit) {
         switch (variant) {
-            case 0: manager_->DownloadAsync(unit); break;
-            case 2: manager_->DownloadRoutine(unit); break;
-            case 3: futures_.push_back(manager_->DownloadTask(unit)); break;
-            case 4: manager_->DownloadChunkRoutine(unit); break;
-            case 5: manager_->DownloadRoutineHandlerFile(unit); break;
-            case 6: manager_->DownloadRoutineHandlerFileDirect(unit); break;
-            default: FAIL() << "variant " << variant;
+            case 0:
+                manager_->DownloadAsync(unit);
+                break;
+            case 2:
+                manager_->DownloadRoutine(unit);
+                break;
+            case 3:
+                futures_.push_back(manager_->DownloadTask(unit));
+                break;
+            case 4:
+                manager_->DownloadChunkRoutine(unit);
+                break;
+            case 5:
+                manager_->DownloadRoutineHandlerFile(unit);
+                break;
+            case 6:
+                manager_->DownloadRoutineHandlerFileDirect(unit);
+                break;
+            default:
+                FAIL() << "variant " << variant;
         }
     }
     bool TickUntilFinished(const DownloadUnitPtr& unit, float dt = 0.1f) {
-        return nettest::TickUntil(player_, [&] { return Finished(unit); }, dt);
+        return nettest::TickUntil(
+            player_, [&] { return Finished(unit); }, dt);
     }
     void Ticks(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) {
@@ -190,7 +208,7 @@ TEST_F(DownloadManagerTest, DuplicatesAreRefused) {
     manager_->DownloadRoutineHandlerFile(unit);
     manager_->DownloadRoutineHandlerFile(unit);  // the same unit again: nothing
     manager_->DownloadAsync(unit);
-    auto other = Unit("/b.bin", "dup");           // another unit, same savePath
+    auto other = Unit("/b.bin", "dup");  // another unit, same savePath
     manager_->DownloadRoutineHandlerFile(other);
     manager_->DownloadAsync(other);
     EXPECT_FALSE(manager_->DownloadSync(other));
@@ -223,7 +241,8 @@ TEST_F(DownloadManagerTest, RetryQueueDuplicatesAreRefusedWithTheirLines) {
     unit->autoDownloadAfterError = true;
     unit->downErrorCount = 0;
     manager_->DownloadRoutineHandlerFile(unit);
-    ASSERT_TRUE(nettest::TickUntil(player_, [&] { return manager_->autoRetryJob().Contains(unit); }));
+    ASSERT_TRUE(
+        nettest::TickUntil(player_, [&] { return manager_->autoRetryJob().Contains(unit); }));
     manager_->RemoveErrorDownloadUnit(unit);
     manager_->DownloadRoutineHandlerFile(unit, true);
     EXPECT_TRUE(logs_.Contains("错误下载，1 已在自动检查队列中"));
@@ -248,7 +267,8 @@ TEST_F(DownloadManagerTest, StoppedThreadJobsFailWithoutARequest) {
 }
 
 TEST_F(DownloadManagerTest, ClearAllListDuringARoutineGivesNoCallbacks) {
-    server_.SetFault("/a.bin", Fault{.chunk_size = 16384, .chunk_delay = std::chrono::milliseconds(5)});
+    server_.SetFault("/a.bin",
+                     Fault{.chunk_size = 16384, .chunk_delay = std::chrono::milliseconds(5)});
     auto unit = Unit("/a.bin", "clear");
     manager_->DownloadRoutineHandlerFile(unit);
     ASSERT_TRUE(nettest::TickUntil(player_, [&] { return Count(unit, "progress") >= 3; }));
@@ -264,7 +284,8 @@ TEST_F(DownloadManagerTest, ClearAllListDuringARoutineGivesNoCallbacks) {
 // After RemoveAllList a job still writing its file keeps it: a second job for
 // the same savePath fails instead of writing the same temporary file.
 TEST_F(DownloadManagerTest, SecondWriterOfOneFileIsRefused) {
-    server_.SetFault("/a.bin", Fault{.chunk_size = 16384, .chunk_delay = std::chrono::milliseconds(10)});
+    server_.SetFault("/a.bin",
+                     Fault{.chunk_size = 16384, .chunk_delay = std::chrono::milliseconds(10)});
     for (int variant : {0, 5}) {
         SCOPED_TRACE("variant " + std::to_string(variant));
         fs::remove_all(dir_.path() / "save");
@@ -291,7 +312,8 @@ TEST_F(DownloadManagerTest, SecondWriterOfOneFileIsRefused) {
 
 // A running job removed by name keeps reporting.
 TEST_F(DownloadManagerTest, RemovedRunningJobStillReports) {
-    server_.SetFault("/a.bin", Fault{.chunk_size = 16384, .chunk_delay = std::chrono::milliseconds(3)});
+    server_.SetFault("/a.bin",
+                     Fault{.chunk_size = 16384, .chunk_delay = std::chrono::milliseconds(3)});
     auto unit = Unit("/a.bin", "keep");
     manager_->DownloadAsync(unit);
     ASSERT_TRUE(nettest::TickUntil(player_, [&] { return Count(unit, "progress") >= 1; }));
@@ -313,8 +335,8 @@ TEST_F(DownloadManagerTest, EscapedFailuresEndTheJobAsFailed) {
     const std::string folder = (dir_.path() / "folder.bin").string();
     qxtest::WriteFile(fs::path(folder) / "inside", "x");
     const std::string blocked = (dir_.path() / "blocker" / "sub" / "x.bin").string();
-    const std::vector<Case> cases = {{0, folder}, {3, folder}, {2, blocked}, {5, blocked},
-                                     {6, blocked}};
+    const std::vector<Case> cases = {
+        {0, folder}, {3, folder}, {2, blocked}, {5, blocked}, {6, blocked}};
     for (const auto& c : cases) {
         SCOPED_TRACE("variant " + std::to_string(c.variant));
         auto unit = Unit("/a.bin", "x" + std::to_string(c.variant));
@@ -331,8 +353,8 @@ TEST_F(DownloadManagerTest, EscapedFailuresEndTheJobAsFailed) {
     }
     ASSERT_EQ(futures_.size(), 1u);
     EXPECT_THROW(futures_[0].get(), std::exception);
-    EXPECT_TRUE(logs_.Contains("DownloadRoutineHandlerFile err " + server_.Url("/a.bin") + " " +
-                               blocked));
+    EXPECT_TRUE(
+        logs_.Contains("DownloadRoutineHandlerFile err " + server_.Url("/a.bin") + " " + blocked));
     // The blocking variant: false, no callback, no crash.
     auto sync = Unit("/a.bin", "sync");
     sync->savePath = folder;
@@ -406,8 +428,8 @@ TEST_F(DownloadManagerTest, AutomaticRedownloadsFollowTheGameClock) {
             << "re-download " << i;
     }
     ASSERT_EQ(Count(unit, "error"), 1u);
-    EXPECT_EQ(EventsOf(unit).back().msg,
-              "DownloadRoutineHandlerFile 1 headRequest 1 " + unit->downUrl + " HTTP/1.1 404 error");
+    EXPECT_EQ(EventsOf(unit).back().msg, "DownloadRoutineHandlerFile 1 headRequest 1 " +
+                                             unit->downUrl + " HTTP/1.1 404 error");
     EXPECT_FALSE(unit->autoDownloadAfterError);
     EXPECT_TRUE(manager_->autoRetryJob().Empty());
 }
@@ -438,14 +460,15 @@ TEST_F(DownloadManagerTest, RefusedRedownloadReportsTheLastError) {
     unit->autoDownloadAfterError = true;
     unit->downErrorCount = 0;
     manager_->DownloadRoutineHandlerFile(unit);
-    ASSERT_TRUE(nettest::TickUntil(player_, [&] { return manager_->autoRetryJob().Contains(unit); }));
+    ASSERT_TRUE(
+        nettest::TickUntil(player_, [&] { return manager_->autoRetryJob().Contains(unit); }));
     manager_->RemoveErrorDownloadUnit(unit);
     auto holder = Unit("/a.bin", "lost");  // same savePath
     manager_->DownloadRoutineHandlerFile(holder);
     ASSERT_TRUE(TickUntilFinished(unit, 0.5f));
     EXPECT_EQ(EventsOf(unit).back().what, "error");
-    EXPECT_EQ(EventsOf(unit).back().msg,
-              "DownloadRoutineHandlerFile 1 headRequest 1 " + unit->downUrl + " HTTP/1.1 404 error");
+    EXPECT_EQ(EventsOf(unit).back().msg, "DownloadRoutineHandlerFile 1 headRequest 1 " +
+                                             unit->downUrl + " HTTP/1.1 404 error");
     EXPECT_TRUE(manager_->autoRetryJob().Empty());
     ASSERT_TRUE(TickUntilFinished(holder));
 }
@@ -460,12 +483,15 @@ TEST_F(DownloadManagerTest, ManyThreadJobsReportOnceEach) {
         units.push_back(unit);
         Start(i % 2 == 0 ? 0 : 5, unit);
     }
-    ASSERT_TRUE(nettest::TickUntil(player_, [&] {
-        for (auto& u : units) {
-            if (!Finished(u)) return false;
-        }
-        return true;
-    }, 0.1f));
+    ASSERT_TRUE(nettest::TickUntil(
+        player_,
+        [&] {
+            for (auto& u : units) {
+                if (!Finished(u)) return false;
+            }
+            return true;
+        },
+        0.1f));
     for (auto& u : units) {
         EXPECT_EQ(Count(u, "complete"), 1u) << u->downUrl;
         for (auto& e : EventsOf(u)) EXPECT_TRUE(e.mainThread);

@@ -70,7 +70,8 @@ TEST(DownloadNginxTest, LargeFileSurvivesAServerRestartAndMatchesItsMd5) {
                 nginx.Stop();
                 stopped = true;
             }
-            if (stopped && !restarted && logs.Contains("DownloadRoutineHandlerFile 2 downloadRequest 1")) {
+            if (stopped && !restarted &&
+                logs.Contains("DownloadRoutineHandlerFile 2 downloadRequest 1")) {
                 std::error_code ec;
                 cutAt = static_cast<int64_t>(fs::file_size(unit->savePath + ".temp", ec));
                 nginx.Start();

@@ -39,20 +39,28 @@ enum class Kind { Routine, Chunk, HandlerFile, Direct };
 
 const char* KindName(Kind kind) {
     switch (kind) {
-        case Kind::Routine: return "DownloadRoutine";
-        case Kind::Chunk: return "DownloadChunkRoutine";
-        case Kind::HandlerFile: return "DownloadRoutineHandlerFile";
-        case Kind::Direct: return "DownloadRoutineHandlerFileDirect";
+        case Kind::Routine:
+            return "DownloadRoutine";
+        case Kind::Chunk:
+            return "DownloadChunkRoutine";
+        case Kind::HandlerFile:
+            return "DownloadRoutineHandlerFile";
+        case Kind::Direct:
+            return "DownloadRoutineHandlerFileDirect";
     }
     return "";
 }
 
 platform::Routine StartOf(DownloadFileMac& mac, Kind kind) {
     switch (kind) {
-        case Kind::Routine: return mac.DownloadRoutine();
-        case Kind::Chunk: return mac.DownloadChunkRoutine();
-        case Kind::HandlerFile: return mac.DownloadRoutineHandlerFile();
-        case Kind::Direct: return mac.DownloadRoutineHandlerFileDirect();
+        case Kind::Routine:
+            return mac.DownloadRoutine();
+        case Kind::Chunk:
+            return mac.DownloadChunkRoutine();
+        case Kind::HandlerFile:
+            return mac.DownloadRoutineHandlerFile();
+        case Kind::Direct:
+            return mac.DownloadRoutineHandlerFileDirect();
     }
     return {};
 }
@@ -74,7 +82,7 @@ size_t CountMethod(const Asked& asked, const std::string& method) {
 
 // A tiny server whose answers are written by the test; records Range headers.
 class ScriptedServer {
-public:
+  public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     explicit ScriptedServer(Handler handler) : handler_(std::move(handler)) {
         server_.set_keep_alive_max_count(1);
@@ -104,7 +112,7 @@ public:
         return asked_;
     }
 
-private:
+  private:
     Handler handler_;
     httplib::Server server_;
     std::thread thread_;
@@ -130,7 +138,7 @@ int64_t TempFileSize(const fs::path& path) {
 }
 
 class DownloadRoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         QXGFHelper::ShowLog = true;  // the tests watch the routines' failure lines
@@ -393,7 +401,8 @@ TEST_F(DownloadRoutinesTest, HeadWithoutLengthFails) {
     const std::vector<Case> cases = {
         {Kind::Routine, "请求错误: totalLengthStr null"},
         {Kind::Chunk, "请求错误: totalLengthStr null"},
-        {Kind::HandlerFile, "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " + url},
+        {Kind::HandlerFile,
+         "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " + url},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(KindName(c.kind));

@@ -2,10 +2,9 @@
 // Helpers shared by the download tests: zip archives made with libzip, MD5 of
 // bytes, and a frame loop that drives the player until a condition holds.
 
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <zip.h>
-
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>

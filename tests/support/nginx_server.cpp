@@ -64,7 +64,9 @@ std::string ReadText(const fs::path& path) {
 
 }  // namespace
 
-bool NginxServer::Available() { return ::access(kBinary, X_OK) == 0; }
+bool NginxServer::Available() {
+    return ::access(kBinary, X_OK) == 0;
+}
 
 NginxServer::NginxServer(Options options) : options_(std::move(options)) {
     auto pattern = (fs::temp_directory_path() / "qxnginx-XXXXXX").string();

@@ -20,7 +20,7 @@
 namespace qxtest {
 
 class NginxServer {
-public:
+  public:
     struct Options {
         // Directives added to the server block (e.g. "limit_rate 16m;").
         std::string serverDirectives;
@@ -51,7 +51,7 @@ public:
     // Lines of the access log: "<method> <uri> \"<range>\" <status>".
     std::vector<std::string> AccessLog() const;
 
-private:
+  private:
     void WriteConfig();
     bool TryStart();
 

@@ -1,0 +1,132 @@
+// The real player against nginx as the CDN: the demo's packaged data, the
+// updated demo module published with the packer, two starts in a row.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/nginx_server.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBuild = QX_BUILD_DIR;
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string output;
+    // The frame of the hand-over the demo module printed, or -1.
+    long long HandOverFrame() const {
+        std::smatch m;
+        static const std::regex frame("started: build \\S+ on \\S+ at frame (\\d+)");
+        return std::regex_search(output, m, frame) ? std::stoll(m[1]) : -1;
+    }
+    bool Started(const std::string& build) const {
+        return output.find("GameMain.Launcher started: build " + build + " ") != std::string::npos;
+    }
+};
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int rc = pclose(pipe);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qxtest::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+        fs::create_directories(cdn.root() / "prod/hotfix");
+        fs::create_directories(cdn.root() / "modules");
+    }
+
+    // Zips a module build as the archive and publishes its configuration row.
+    void Publish(const std::string& moduleFolder) {
+        auto row = Shell((kBuild / "bin/qx-module-packer").string() + " zip --in " +
+                         (kBuild / "demo/modules" / moduleFolder / "libGameMain.so").string() +
+                         " --entry GameMain_25.dll.bytes --out " + (cdn.root() / "modules/GameMain_25.zip").string() +
+                         " --key-row GameMain_25 --url " + cdn.Url("/modules/GameMain_25.zip"));
+        ASSERT_FALSE(row.empty());
+        qxtest::WriteFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv",
+                          "Key,Url,SHA,Percent,NextUse,Country\n" + row);
+    }
+
+    PlayerRun Start(const std::string& cdnUrl) {
+        PlayerRun r;
+        r.output = Shell((kBuild / "bin/qxplayer").string() + " --data " + (kBuild / "demo/packaged").string() +
+                             " --writable " + (dir.path() / "writable").string() + " --cdn " + cdnUrl +
+                             " --fps 120 --max-seconds 30 2>&1",
+                         &r.exitCode);
+        return r;
+    }
+
+    fs::path Internal(const std::string& name) const { return dir.path() / "writable/internal" / name; }
+
+    qxtest::TempDir dir;
+    qxtest::NginxServer cdn;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, UpdateIsStoredAtTheFirstStartAndPromotedAtTheSecond) {
+    Publish("update");
+    auto first = Start(cdn.Url(""));
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(first.Started("25")) << first.output;
+    EXPECT_TRUE(fs::exists(Internal("Release_BackUp_GameMain.dll.bytes")));
+    EXPECT_TRUE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+
+    auto second = Start(cdn.Url(""));
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(second.Started("25.1-update")) << second.output;
+    EXPECT_NE(second.output.find("Hotupdate转移NextUse成功:GameMain"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+}
+
+TEST_F(EndToEnd, TamperedArchiveLeavesTheModuleInUseUntouched) {
+    Publish("update");
+    auto csv = qxtest::ReadFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv");
+    Publish("25");  // the archive now holds another module than the row's digest names
+    qxtest::WriteFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv", csv);
+
+    auto first = Start(cdn.Url(""));
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+    auto second = Start(cdn.Url(""));
+    EXPECT_TRUE(second.Started("25")) << second.output;
+}
+
+TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
+    Publish("update");
+    auto up = Start(cdn.Url(""));
+    ASSERT_EQ(up.exitCode, 0) << up.output;
+    fs::remove_all(dir.path() / "writable");
+
+    auto down = Start("http://127.0.0.1:1");
+    EXPECT_EQ(down.exitCode, 0) << down.output;
+    EXPECT_TRUE(down.Started("25"));
+    fs::remove_all(dir.path() / "writable");
+
+    qxtest::NginxServer slow({.serverDirectives = "limit_rate 1;"});
+    fs::create_directories(slow.root() / "prod/hotfix");
+    fs::copy(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv", slow.root() / "prod/hotfix/");
+    auto late = Start(slow.Url(""));
+    EXPECT_EQ(late.exitCode, 0) << late.output;
+    EXPECT_TRUE(late.Started("25"));
+
+    // File reads finish in real time, so a frame or two either way is noise.
+    ASSERT_GT(up.HandOverFrame(), 0);
+    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), 2) << down.output;
+    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), 2) << late.output;
+}
