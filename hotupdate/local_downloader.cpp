@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
-#include "platform/engine/player.h"
+#include "core/loom.h"
 #include "platform/http/http_client.h"
 
 namespace TOLVANE::HotUpdate {
@@ -36,14 +36,21 @@ void LocalDownloader::CreateDownload(const std::string& url, std::function<void(
                                      std::function<void(const std::string&)> failedCallBack) {
     downloadUrl = url;
     platform::Log::Info("CreateDownload : " + url);
-    auto* player = platform::Player::CurrentOrNull();
-    if (!player) {
-        platform::Log::Error("LocalDownloader: no player to deliver the result to");
+    // Results reach the main thread through the main-thread queue. The worker
+    // holds it weakly: if the scene ends first, the result is dropped.
+    auto* loom = QXGameFramework::Core::Loom::GetInstance();
+    if (!loom) {
+        platform::Log::Error("LocalDownloader: no main-thread queue to deliver the result to");
         return;
     }
+    std::weak_ptr<QXGameFramework::Core::Loom> queue =
+        std::static_pointer_cast<QXGameFramework::Core::Loom>(loom->shared_from_this());
+    auto deliver = [queue](std::function<void()> fn) {
+        if (auto q = queue.lock()) q->QueueOnMainThread(std::move(fn));
+    };
     // The callbacks travel with this download, so a later call cannot
     // replace them.
-    std::thread worker([player, url, success = std::move(successCallBack), failed = std::move(failedCallBack)] {
+    std::thread worker([deliver, url, success = std::move(successCallBack), failed = std::move(failedCallBack)] {
         platform::HttpClient client;
         client.SetResponseTimeout(std::chrono::milliseconds(5000));
         auto data = std::make_shared<Bytes>();
@@ -56,11 +63,11 @@ void LocalDownloader::CreateDownload(const std::string& url, std::function<void(
         else if (response.status >= 400) error = "HTTP " + std::to_string(response.status);
         if (!error.empty()) {
             platform::Log::Error("下载" + url + "失败:" + error);
-            player->PostToMainThread([failed, error] {
+            deliver([failed, error] {
                 if (failed) failed(error);
             });
         } else {
-            player->PostToMainThread([success, data] {
+            deliver([success, data] {
                 if (success) success(*data);
             });
         }

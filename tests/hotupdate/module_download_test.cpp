@@ -7,6 +7,7 @@
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
+#include "hotupdate/local_downloader.h"
 #include "support/bootstrap_fixture.h"
 #include "support/http_test_server.h"
 
@@ -327,4 +328,39 @@ TEST_F(ModuleDownload, ArchiveWithoutTheModuleFileIsAMismatchNotACrash) {
     ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll_success") == 4; }));
     for (int i = 0; i < 5; ++i) player->Tick(0.1f);
     EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+}
+
+TEST_F(ModuleDownload, LocalDebugModeTakesTheConfigurationAndModuleFilesDirectly) {
+    HotUpdateInfo::isLocalDebug = true;
+    HotUpdateInfo::ConfigDownloadMode = 2;  // through the bootstrap's own downloader
+    HotUpdateInfo::LocalConfigUrl = server.Url("/local/HotUpdateConfig2_android.csv");
+    server.AddFile("/local/GameMain_25.dll.bytes", std::string(scrambledUpdate.begin(), scrambledUpdate.end()));
+    server.AddFile("/local/HotUpdateConfig2_android.csv", "Key,Url,SHA,Percent,NextUse,Country\nGameMain_25," +
+                                                             server.Url("/local/GameMain_25.dll.bytes") + "," +
+                                                             updateSha + ",100,1,ALL\n");
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
+    EXPECT_TRUE(log->Contains("CreateDownload : " + HotUpdateInfo::LocalConfigUrl));
+    EXPECT_TRUE(server.RequestsFor(kConfigPath).empty());
+}
+
+TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
+    platform::Log::SetConsole(false);
+    platform::Player player;
+    qxtest::HttpTestServer server;
+    server.AddFile("/a", "first");
+    server.AddFile("/b", "second");
+    std::vector<std::string> got;
+    for (const char* path : {"/a", "/b", "/missing"}) {
+        LocalDownloader::CreateDownload(
+            server.Url(path), [&got, path](const Bytes& data) { got.push_back(path + std::string("=") + std::string(data.begin(), data.end())); },
+            [&got, path](const std::string&) { got.push_back(path + std::string(" failed")); });
+    }
+    for (int i = 0; i < 500 && got.size() < 3; ++i) {
+        player.Tick(0.1f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"/a=first", "/b=second", "/missing failed"}));
 }
