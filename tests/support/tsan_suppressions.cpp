@@ -1,4 +1,4 @@
-// ThreadSanitizer reads these suppressions at start-up when test_net is built
+// ThreadSanitizer reads these suppressions at start-up when a test program is built
 // with -fsanitize=thread. The system's cpp-httplib (the in-process test
 // servers) is a prebuilt library without instrumentation: the hand-over of
 // connections inside its thread pool is invisible to the sanitizer, which then
