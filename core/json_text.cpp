@@ -1,4 +1,5 @@
 #include "core/json_text.h"
+#include "core/utf8.h"
 
 #include <array>
 #include <charconv>
@@ -10,6 +11,8 @@
 namespace QXGameFramework::Json {
 
 namespace {
+
+using Core::AppendUtf8;
 
 constexpr int kPrecision = 15;
 constexpr std::string_view kBadEscape = "Json字符串中的\\u转义无效!";
@@ -25,23 +28,6 @@ int HexValue(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Reads the four hexadecimal digits after "\u" at text[pos]; -1 when they are
 // missing or not hexadecimal.
