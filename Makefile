@@ -5,7 +5,11 @@ comma := ,
 BUILD ?= build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench clean
+# The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
+# downloads) under ThreadSanitizer.
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java
+
+.PHONY: all deps configure build test test-threads demo bench clean
 
 all: build
 
@@ -20,6 +24,10 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-threads:
+	@$(MAKE) --no-print-directory build SANITIZE=thread
+	@cd build-thread && ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(THREADED_TESTS)'
 
 demo: build
 	@bash demo/run.sh $(BUILD)

@@ -1,10 +1,10 @@
 #pragma once
 // MainThreadQueueRunner: the background runner behind RunAsync of the
-// main-thread queues. A bounded pool (one thread per hardware thread, at least
-// two) started at the first Run and joined when the process exits; actions
-// still waiting then are dropped. An exception thrown by an action is caught
-// and logged as an unhandled error; it never reaches the caller or ends the
-// process. Any thread may call Run.
+// main-thread queues. It owns one ThreadPool (one thread per hardware thread,
+// at least two) started at the first Run and joined when the process exits;
+// actions still waiting then are dropped. An exception thrown by an action is
+// caught and logged as an unhandled error; it never reaches the caller or ends
+// the process. Any thread may call Run.
 
 #include <cstddef>
 #include <functional>

@@ -28,28 +28,12 @@ constexpr std::string_view kLengthMismatch = "本地文件与线上文件长度�
 constexpr std::string_view kTempTooLong = "本地已下载临时文件大于线上文件长度";
 constexpr std::string_view kBodyFailure = "下载中途出错:";
 
-void Debug(std::string_view text) {
-    Core::QXGFHelper::DebugLog(DownloadFileMac::TAG, text);
-}
-
 bool IsSuccessStatus(long status) {
     return status >= 200 && status < 300;
 }
 
 std::string StatusText(long status) {
     return "HTTP/1.1 " + std::to_string(status) + " error";
-}
-
-// Replaces "{0}", "{1}", ... in order with the given values.
-std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string out(pattern);
-    std::size_t index = 0;
-    for (auto value : values) {
-        std::string marker = "{" + std::to_string(index++) + "}";
-        auto at = out.find(marker);
-        if (at != std::string::npos) out.replace(at, marker.size(), value);
-    }
-    return out;
 }
 
 void ConfigureClient(HttpClient& client, const DownloadUnit& unit) {
@@ -140,6 +124,22 @@ void DownloadFileMac::SetError(std::string error) {
 void DownloadFileMac::Fail(std::string error) {
     SetError(std::move(error));
     _state.store(DownloadMacState::Error);
+}
+
+void DownloadFileMac::Debug(std::string_view text) {
+    Core::QXGFHelper::DebugLog(TAG, text);
+}
+
+std::string DownloadFileMac::Format(std::string_view pattern,
+                                    std::initializer_list<std::string_view> values) {
+    std::string out(pattern);
+    std::size_t index = 0;
+    for (auto value : values) {
+        std::string marker = "{" + std::to_string(index++) + "}";
+        auto at = out.find(marker);
+        if (at != std::string::npos) out.replace(at, marker.size(), value);
+    }
+    return out;
 }
 
 fs::path DownloadFileMac::TempPath() const {

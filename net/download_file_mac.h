@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,11 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     void DownloadRoutineEnd();
     // Sets Error with `error`, for a step whose failure is the job's end.
     void Fail(std::string error);
+    // A debug line under TAG.
+    static void Debug(std::string_view text);
+    // Replaces "{0}", "{1}", ... in order with the given values.
+    static std::string Format(std::string_view pattern,
+                              std::initializer_list<std::string_view> values);
 
     // The routines' steps, defined with the routines.
     friend struct RoutineSteps;

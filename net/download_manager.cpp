@@ -6,7 +6,7 @@
 
 #include "core/catchable_enumerator.h"
 #include "core/qxgf_helper.h"
-#include "net/download_thread_pool.h"
+#include "core/thread_pool.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/http/network.h"
@@ -16,6 +16,16 @@ namespace QXGameFramework::Download {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Workers of the thread jobs (blocking transfers).
+constexpr std::size_t kDownloadThreads = 4;
+
+// The process-wide pool of the thread jobs, joined at process exit.
+Core::ThreadPool& DownloadPool() {
+    static Core::ThreadPool pool(kDownloadThreads, "DownloadThreadPool: work failed: ",
+                                 "DownloadThreadPool: work failed");
+    return pool;
+}
 
 void Debug(std::string_view text) {
     Core::QXGFHelper::DebugLog(DownloadManager::TAG, text);
@@ -137,7 +147,7 @@ DownloadManager::Started DownloadManager::StartThreadJob(const DownloadUnitPtr& 
         Debug(std::string(name) + " : allJob TryAdd false" + info->downUrl);
         return Started::Refused;
     }
-    DownloadThreadPool::Shared().Submit([tables = tables_, mac, done = std::move(done)] {
+    DownloadPool().Post([tables = tables_, mac, done = std::move(done)] {
         std::exception_ptr error = RunThreadJob(tables, mac);
         if (!done) return;
         if (error) {
