@@ -2,10 +2,6 @@
 // jobs given to the download manager, the count-downs' expiry, and the flags
 // the chain's routines wait on. Main thread.
 
-#include <filesystem>
-
-#include "hotupdate/hot_string_to_json.h"
-#include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_manager.h"

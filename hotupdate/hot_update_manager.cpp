@@ -5,13 +5,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/extensions.h"
 #include "hotupdate/hot_string_to_json.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_test.h"
 #include "hotupdate/local_downloader.h"
-#include "core/extensions.h"
 #include "hotupdate/module_files.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -22,8 +22,8 @@
 #include "platform/java/null_reference_error.h"
 #include "platform/modules/assembly.h"
 #include "platform/modules/assembly_registry.h"
-#include "platform/modules/module_loader.h"
 #include "platform/modules/metadata_loader.h"
+#include "platform/modules/module_loader.h"
 
 namespace TOLVANE::HotUpdate {
 namespace {
@@ -71,6 +71,8 @@ void HotUpdateManager::Init(platform::Ref<HotUpdateLauncher> l) {
         return;
     }
     chainStarted_ = true;
+    // The build carries the GameHotUpdate stub among the process's assemblies.
+    HotUpdateTest::RegisterAssembly();
     launcher = l;
     HotUpdateCallBack::hotUpdateLauncher = l;
     HotUpdateCallBack::AddDllProgressCallBack();

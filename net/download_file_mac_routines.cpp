@@ -29,21 +29,6 @@ using platform::WebRequestPtr;
 constexpr float kRetryWait = 3;
 constexpr std::string_view kBodyFailure = "下载中途出错:";
 
-void Debug(std::string_view text) {
-    Core::QXGFHelper::DebugLog(DownloadFileMac::TAG, text);
-}
-
-std::string Format(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string out(pattern);
-    std::size_t index = 0;
-    for (auto value : values) {
-        std::string marker = "{" + std::to_string(index++) + "}";
-        auto at = out.find(marker);
-        if (at != std::string::npos) out.replace(at, marker.size(), value);
-    }
-    return out;
-}
-
 bool Succeeded(const WebRequest& request) {
     return request.result() == WebRequest::Result::Success;
 }
@@ -77,11 +62,93 @@ constexpr RangedRoutineTexts kChunkRoutineTexts{"DownloadChunkRoutine 1 headRequ
 struct RoutineSteps {
     enum class TempStep { Continue, Finished };
 
+    static void Debug(std::string_view text) { DownloadFileMac::Debug(text); }
+    static std::string Format(std::string_view pattern,
+                              std::initializer_list<std::string_view> values) {
+        return DownloadFileMac::Format(pattern, values);
+    }
+
     static WebRequestPtr NewRequest(const DownloadFileMac& mac, HttpMethod method, int timeout) {
         auto request = std::make_shared<WebRequest>(mac._downUnit->downUrl, method);
         for (const auto& [name, value] : mac.defaultHeaders) request->SetRequestHeader(name, value);
         request->SetTimeout(timeout);
         return request;
+    }
+
+    // NewRequest with an optional Range header, sent at once.
+    static WebRequestPtr SendNew(const DownloadFileMac& mac, HttpMethod method, int timeout,
+                                 const std::string& range = {}) {
+        auto request = NewRequest(mac, method, timeout);
+        if (!range.empty()) request->SetRequestHeader("Range", range);
+        request->Send();
+        return request;
+    }
+
+    // Logs one failed attempt as `pattern` ("{0} {1} {2}": attempt, URL,
+    // problem) and drops the request. True when it was the last attempt
+    // allowed: the job then failed with that text.
+    static bool LastAttempt(DownloadFileMac& mac, std::string_view pattern, int attempt,
+                            std::string_view problem, WebRequestPtr& request) {
+        const DownloadUnit& unit = *mac._downUnit;
+        std::string text = Format(pattern, {std::to_string(attempt), unit.downUrl, problem});
+        Debug(text);
+        request.reset();
+        if (attempt < unit.downErrorCount) return false;
+        mac.Fail(std::move(text));
+        return true;
+    }
+
+    // Logs the message as an error and fails the job with it.
+    static void FailLogged(DownloadFileMac& mac, std::string message) {
+        platform::Log::Error(message);
+        mac.Fail(std::move(message));
+    }
+
+    // Takes the MD5 (S3 units) from the answer of a HEAD request; returns its
+    // length text, empty when there was none.
+    static std::string HeadLength(DownloadUnit& unit, const WebRequest& head) {
+        if (unit.isS3md5) unit.md5 = head.GetResponseHeader("x-amz-meta-qxmd5").value_or("");
+        return head.GetResponseHeader("Content-Length").value_or("");
+    }
+
+    // Logs the length (after `label` and the URL) and records it as the
+    // unit's size and the machine's total.
+    static std::int64_t TakeLength(DownloadFileMac& mac, std::string_view label,
+                                   const std::string& length) {
+        DownloadUnit& unit = *mac._downUnit;
+        Debug(std::string(label) + unit.downUrl + " totalLengthStr " + length + "  md5 " +
+              unit.md5);
+        std::int64_t total = Core::Extensions::LongParse(length);
+        unit.size = total;
+        mac._allSize.store(total);
+        return total;
+    }
+
+    // Closes and deletes the temporary file, ignoring failures.
+    static void DropTemp(TempFile& file, const fs::path& temp) {
+        file.CloseQuietly();
+        TempFile::RemoveQuietly(temp);
+    }
+
+    // Before a transfer that writes the temporary file through the request:
+    // removes it when the unit asks for a clean start and makes its folder.
+    // Returns why the removal failed, empty when it went well.
+    static std::string PrepareOutput(const DownloadUnit& unit, const fs::path& temp) {
+        if (unit.clearTempFile) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            if (ec) return ec.message();
+        }
+        // The request writes the file; its folder must be there.
+        if (temp.has_parent_path()) fs::create_directories(temp.parent_path());
+        return {};
+    }
+
+    // The end of a transfer that succeeded: logs "<label> suc <URL>" and finishes the job.
+    static void Succeed(DownloadFileMac& mac, std::string_view label, WebRequestPtr& request) {
+        Debug(std::string(label) + " suc " + mac._downUnit->downUrl);
+        request.reset();
+        mac.DownloadRoutineEnd();
     }
 
     // The common HEAD step of DownloadRoutine and DownloadChunkRoutine.
@@ -90,37 +157,22 @@ struct RoutineSteps {
         DownloadUnit& unit = *mac->_downUnit;
         try {
             mac->_state.store(DownloadMacState::ResetSize);
-            auto head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
-            head->Send();
+            auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
             co_yield head;
             int count = 0;
             while (!Succeeded(*head)) {
-                std::string text = Format(texts->headFailure,
-                                          {std::to_string(count), unit.downUrl, head->Error()});
-                Debug(text);
-                if (count >= unit.downErrorCount) {
-                    mac->Fail(text);
-                    co_return;
-                }
+                if (LastAttempt(*mac, texts->headFailure, count, head->Error(), head)) co_return;
                 ++count;
-                head.reset();
                 co_yield WaitForSeconds{kRetryWait};
-                head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
-                head->Send();
+                head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
                 co_yield head;
             }
-            if (unit.isS3md5) unit.md5 = head->GetResponseHeader("x-amz-meta-qxmd5").value_or("");
-            std::string length = head->GetResponseHeader("Content-Length").value_or("");
+            std::string length = HeadLength(unit, *head);
             if (length.empty()) {
                 mac->Fail("请求错误: totalLengthStr null");
                 co_return;
             }
-            Debug(std::string(texts->label) + unit.downUrl + " totalLengthStr " + length +
-                  "  md5 " + unit.md5);
-            std::int64_t total = Core::Extensions::LongParse(length);
-            unit.size = total;
-            mac->_allSize.store(total);
-            out->total = total;
+            out->total = TakeLength(*mac, texts->label, length);
             out->ok = true;
         } catch (const std::exception& e) {
             mac->Fail(e.what());
@@ -162,15 +214,41 @@ struct RoutineSteps {
         return TempStep::Continue;
     }
 
-    // Writes body bytes in blocks, counting them into `have` and _curSize.
-    static void WriteBlocks(DownloadFileMac& mac, TempFile& file, std::string_view bytes,
-                            std::int64_t& have) {
+    // A 200 answer to a request for the bytes from `have` on ignored the
+    // range: the body is the file from byte 0, so the file starts again
+    // rather than holding those bytes twice.
+    static void RestartOnWholeBody(DownloadFileMac& mac, long status, TempFile& file,
+                                   const fs::path& temp, std::int64_t& have) {
+        if (status != 200 || have <= 0) return;
+        file.OpenTruncate(temp);
+        have = 0;
+        mac._curSize.store(0);
+    }
+
+    // Writes body bytes in blocks up to `total` bytes in the file, counting
+    // them into `have` and _curSize. True when the body was longer than that.
+    static bool WriteBlocks(DownloadFileMac& mac, TempFile& file, std::string_view bytes,
+                            std::int64_t total, std::int64_t& have) {
+        std::size_t room = static_cast<std::size_t>(total - have);
+        bool tooLong = bytes.size() > room;
+        bytes = bytes.substr(0, std::min(room, bytes.size()));
         for (std::size_t offset = 0; offset < bytes.size(); offset += DownloadFileMac::FILE_BLOCK) {
             std::size_t n = std::min(DownloadFileMac::FILE_BLOCK, bytes.size() - offset);
             file.Write(std::span<const char>(bytes.data() + offset, n));
             have += static_cast<std::int64_t>(n);
             mac._curSize.store(have);
         }
+        return tooLong;
+    }
+
+    // A file step of DownloadChunkRoutine threw: logs it, drops the temporary
+    // file and fails the job.
+    static void ChunkFileFailure(DownloadFileMac& mac, int step, TempFile& file,
+                                 const fs::path& temp, const std::string& failure) {
+        platform::Log::Error("DownloadFileMac DownloadChunkRoutine " + std::to_string(step) + " " +
+                             temp.string() + " Exception: " + failure);
+        DropTemp(file, temp);
+        mac.Fail(std::string(kBodyFailure) + failure);
     }
 
     static platform::Routine DownloadRoutineBody(
@@ -190,53 +268,34 @@ struct RoutineSteps {
             }
 
             auto makeGet = [&] {
-                auto get = NewRequest(*mac, HttpMethod::Get, unit.timeOut);
-                get->SetRequestHeader(
-                    "Range", "bytes=" + std::to_string(have) + "-" + std::to_string(total));
-                get->Send();
-                return get;
+                return SendNew(*mac, HttpMethod::Get, unit.timeOut,
+                               "bytes=" + std::to_string(have) + "-" + std::to_string(total));
             };
             auto get = makeGet();
             co_yield get;
             int count = 0;
             while (!Succeeded(*get)) {
-                std::string text = Format("DownloadRoutine 2 downloadRequest {0} {1} {2}",
-                                          {std::to_string(count), unit.downUrl, get->Error()});
-                Debug(text);
-                if (count >= unit.downErrorCount) {
-                    mac->Fail(text);
-                    get.reset();
-                    file.CloseQuietly();
-                    TempFile::RemoveQuietly(temp);
+                if (LastAttempt(*mac, "DownloadRoutine 2 downloadRequest {0} {1} {2}", count,
+                                get->Error(), get)) {
+                    DropTemp(file, temp);
                     co_return;
                 }
                 ++count;
-                get.reset();
                 co_yield WaitForSeconds{kRetryWait};
                 get = makeGet();
                 co_yield get;
             }
 
-            const std::string& body = get->Data();
             long status = get->ResponseCode();
-            if (status == 200 && have > 0) {
-                // The range was ignored and the body is the whole file: the
-                // file starts again from byte 0 rather than holding it twice.
-                file.OpenTruncate(temp);
-                have = 0;
-                mac->_curSize.store(0);
-            }
+            RestartOnWholeBody(*mac, status, file, temp, have);
             bool usable = status == 200 || status == 206;
-            std::size_t room = static_cast<std::size_t>(total - have);
-            std::string_view bytes = usable ? std::string_view(body) : std::string_view();
-            bool tooLong = bytes.size() > room;
-            WriteBlocks(*mac, file, bytes.substr(0, std::min(room, bytes.size())), have);
+            std::string_view bytes = usable ? std::string_view(get->Data()) : std::string_view();
+            bool tooLong = WriteBlocks(*mac, file, bytes, total, have);
             // The length is always compared, also for an answer without a body.
             if (tooLong || have != total) {
                 mac->Fail(std::string(kBodyFailure) + "DownloadRoutine 写入文件错误");
                 get.reset();
-                file.CloseQuietly();
-                TempFile::RemoveQuietly(temp);
+                DropTemp(file, temp);
                 co_return;
             }
             file.Close();
@@ -267,11 +326,7 @@ struct RoutineSteps {
                 tempFailure = e.what();
             }
             if (!tempFailure.empty()) {
-                platform::Log::Error("DownloadFileMac DownloadChunkRoutine 1 " + temp.string() +
-                                     " Exception: " + tempFailure);
-                file.CloseQuietly();
-                TempFile::RemoveQuietly(temp);
-                mac->Fail(std::string(kBodyFailure) + tempFailure);
+                ChunkFileFailure(*mac, 1, file, temp, tempFailure);
                 co_return;
             }
             if (step == TempStep::Finished) co_return;
@@ -281,11 +336,8 @@ struct RoutineSteps {
             while (from < total) {
                 const std::int64_t to = std::min<std::int64_t>(total, from + unit.chunk) - 1;
                 auto makeGet = [&] {
-                    auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
-                    get->SetRequestHeader(
-                        "Range", "bytes=" + std::to_string(from) + "-" + std::to_string(to));
-                    get->Send();
-                    return get;
+                    return SendNew(*mac, HttpMethod::Get, unit.readWriteTimeOut,
+                                   "bytes=" + std::to_string(from) + "-" + std::to_string(to));
                 };
                 auto get = makeGet();
                 co_yield get;
@@ -301,17 +353,12 @@ struct RoutineSteps {
                         problem = "empty chunk";  // no progress: a failure like any other
                     }
                     if (problem.empty()) break;
-                    std::string text = Format("DownloadChunkRoutine 2 downloadRequest {0} {1} {2}",
-                                              {std::to_string(count), unit.downUrl, problem});
-                    Debug(text);
-                    if (count >= unit.downErrorCount) {
-                        mac->Fail(text);
-                        get.reset();
+                    if (LastAttempt(*mac, "DownloadChunkRoutine 2 downloadRequest {0} {1} {2}",
+                                    count, problem, get)) {
                         file.CloseQuietly();  // the temporary file stays for a later resume
                         co_return;
                     }
                     ++count;
-                    get.reset();
                     co_yield WaitForSeconds{kRetryWait};
                     get = makeGet();
                     co_yield get;
@@ -319,27 +366,16 @@ struct RoutineSteps {
 
                 std::string writeFailure;
                 try {
-                    if (get->ResponseCode() == 200 && have > 0) {
-                        // The range was ignored: the body is the file from byte 0.
-                        file.OpenTruncate(temp);
-                        have = 0;
-                        mac->_curSize.store(0);
-                    }
+                    RestartOnWholeBody(*mac, get->ResponseCode(), file, temp, have);
                     if (!file.IsOpen()) file.OpenAppend(temp);
-                    std::string_view bytes = get->Data();
-                    std::size_t room = static_cast<std::size_t>(total - have);
-                    WriteBlocks(*mac, file, bytes.substr(0, std::min(room, bytes.size())), have);
+                    WriteBlocks(*mac, file, get->Data(), total, have);
                     if (have == total) file.Close();
                 } catch (const std::exception& e) {
                     writeFailure = e.what();
                 }
                 if (!writeFailure.empty()) {
-                    platform::Log::Error("DownloadFileMac DownloadChunkRoutine 2 " + temp.string() +
-                                         " Exception: " + writeFailure);
                     get.reset();
-                    file.CloseQuietly();
-                    TempFile::RemoveQuietly(temp);
-                    mac->Fail(std::string(kBodyFailure) + writeFailure);
+                    ChunkFileFailure(*mac, 2, file, temp, writeFailure);
                     co_return;
                 }
                 get.reset();
@@ -364,61 +400,37 @@ struct RoutineSteps {
         DownloadUnit& unit = *mac->_downUnit;
         try {
             mac->_state.store(DownloadMacState::ResetSize);
+            constexpr std::string_view kHeadFailure =
+                "DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}";
             int headAttempt = 1;
-            auto head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
-            head->Send();
+            auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
             co_yield head;
-            while (true) {
-                std::string text =
-                    Format("DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}",
-                           {std::to_string(headAttempt), unit.downUrl, head->Error()});
-                Debug(text);
-                if (Succeeded(*head)) break;
-                if (headAttempt >= unit.downErrorCount) {
-                    mac->Fail(text);
-                    co_return;
-                }
+            while (!Succeeded(*head)) {
+                if (LastAttempt(*mac, kHeadFailure, headAttempt, head->Error(), head)) co_return;
                 co_yield WaitForSeconds{kRetryWait};
                 ++headAttempt;
-                head = NewRequest(*mac, HttpMethod::Head, unit.timeOut);
-                head->Send();
+                head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
                 co_yield head;
             }
-            if (unit.isS3md5) unit.md5 = head->GetResponseHeader("x-amz-meta-qxmd5").value_or("");
-            std::string length = head->GetResponseHeader("Content-Length").value_or("");
+            // The successful attempt is logged as well.
+            Debug(Format(kHeadFailure, {std::to_string(headAttempt), unit.downUrl, head->Error()}));
+            std::string length = HeadLength(unit, *head);
             if (length.empty()) {
-                std::string message =
-                    "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " +
-                    unit.downUrl;
-                platform::Log::Error(message);
-                mac->Fail(message);
+                FailLogged(*mac,
+                           "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " +
+                               unit.downUrl);
                 co_return;
             }
-            Debug("DownloadChunkRoutineHandlerFile " + unit.downUrl + " totalLengthStr " + length +
-                  "  md5 " + unit.md5);
-            const std::int64_t total = Core::Extensions::LongParse(length);
-            unit.size = total;
-            mac->_allSize.store(total);
+            const std::int64_t total = TakeLength(*mac, "DownloadChunkRoutineHandlerFile ", length);
             head.reset();
 
             const fs::path temp = mac->TempPath();
-            std::string clearFailure;
-            if (unit.clearTempFile) {
-                std::error_code ec;
-                fs::remove(temp, ec);
-                if (ec) clearFailure = ec.message();
-            }
-            if (!clearFailure.empty()) {
-                std::string message =
-                    "DownloadFileMac DownloadRoutineHandlerFile 3: " + temp.string() + " " +
-                    clearFailure;
-                platform::Log::Error(message);
-                mac->Fail(message);
+            if (std::string failure = PrepareOutput(unit, temp); !failure.empty()) {
+                FailLogged(*mac, "DownloadFileMac DownloadRoutineHandlerFile 3: " + temp.string() +
+                                     " " + failure);
                 co_return;
             }
 
-            // The request writes the file; its folder must be there.
-            if (temp.has_parent_path()) fs::create_directories(temp.parent_path());
             int attempt = 1;
             while (true) {
                 auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
@@ -460,18 +472,11 @@ struct RoutineSteps {
                     mac->_curSize.store(std::min(now, total));
                 }
                 if (problem.empty()) {
-                    Debug("DownloadRoutineHandlerFile suc " + unit.downUrl);
-                    get.reset();
-                    mac->DownloadRoutineEnd();
+                    Succeed(*mac, "DownloadRoutineHandlerFile", get);
                     co_return;
                 }
-                std::string text =
-                    Format("DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
-                           {std::to_string(attempt), unit.downUrl, problem});
-                Debug(text);
-                get.reset();
-                if (attempt >= unit.downErrorCount) {
-                    mac->Fail(text);
+                if (LastAttempt(*mac, "DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
+                                attempt, problem, get)) {
                     co_return;
                 }
                 co_yield WaitForSeconds{kRetryWait};
@@ -489,20 +494,11 @@ struct RoutineSteps {
         try {
             mac->_state.store(DownloadMacState::Download);
             const fs::path temp = mac->TempPath();
-            std::string clearFailure;
-            if (unit.clearTempFile) {
-                std::error_code ec;
-                fs::remove(temp, ec);
-                if (ec) clearFailure = ec.message();
-            }
-            if (!clearFailure.empty()) {
-                std::string message = "DownloadFileMac DownloadRoutineHandlerFileDirect 3 " +
-                                      temp.string() + " Exception: " + clearFailure;
-                platform::Log::Error(message);
-                mac->Fail(message);
+            if (std::string failure = PrepareOutput(unit, temp); !failure.empty()) {
+                FailLogged(*mac, "DownloadFileMac DownloadRoutineHandlerFileDirect 3 " +
+                                     temp.string() + " Exception: " + failure);
                 co_return;
             }
-            if (temp.has_parent_path()) fs::create_directories(temp.parent_path());
             int attempt = 1;
             while (true) {
                 auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
@@ -518,18 +514,12 @@ struct RoutineSteps {
                     auto received = LengthOrZero(temp);
                     mac->_curSize.store(received);
                     unit.size = received;
-                    Debug("DownloadRoutineHandlerFileDirect suc " + unit.downUrl);
-                    get.reset();
-                    mac->DownloadRoutineEnd();
+                    Succeed(*mac, "DownloadRoutineHandlerFileDirect", get);
                     co_return;
                 }
-                std::string text =
-                    Format("DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",
-                           {std::to_string(attempt), unit.downUrl, get->Error()});
-                Debug(text);
-                get.reset();
-                if (attempt >= unit.downErrorCount) {
-                    mac->Fail(text);
+                if (LastAttempt(*mac,
+                                "DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",
+                                attempt, get->Error(), get)) {
                     co_return;
                 }
                 co_yield WaitForSeconds{kRetryWait};

@@ -22,8 +22,8 @@ constexpr std::size_t kDownloadThreads = 4;
 
 // The process-wide pool of the thread jobs, joined at process exit.
 Core::ThreadPool& DownloadPool() {
-    static Core::ThreadPool pool(kDownloadThreads, "DownloadThreadPool: work failed: ",
-                                 "DownloadThreadPool: work failed");
+    static Core::ThreadPool pool(
+        kDownloadThreads, "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed");
     return pool;
 }
 

@@ -130,3 +130,18 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), 2) << down.output;
     EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), 2) << late.output;
 }
+
+TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {
+    auto data = dir.path() / "packaged";
+    fs::copy(kBuild / "demo/packaged", data);
+    qxtest::WriteFile(data / "GameMain_25.dll.bytes", std::string(4096, 'x'));
+    PlayerRun run;
+    run.output = Shell((kBuild / "bin/qxplayer").string() + " --data " + data.string() + " --writable " +
+                           (dir.path() / "writable").string() + " --cdn http://127.0.0.1:1 --max-seconds 30 2>&1",
+                       &run.exitCode);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("start-up failed: HotUpdate: the packaged module GameMain cannot be loaded"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("GameMain.Launcher started"), std::string::npos);
+}

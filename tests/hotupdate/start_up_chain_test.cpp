@@ -136,7 +136,6 @@ const platform::ModuleDescriptor kInProcessGameMain = QX_MODULE_DESCRIPTOR("Game
 TEST_F(StartUpChain, WithModulesInTheProcessNoFileNetworkOrSdkCallIsMade) {
     platform::AssemblyRegistry::Reset();  // forget modules earlier tests loaded
     platform::AssemblyRegistry::RegisterInProcess(platform::Assembly::FromDescriptor(kInProcessGameMain));
-    HotUpdateTest::RegisterAssembly();
     HotUpdateInfo::isRemoveHotupdate = true;
     fs::remove_all(packaged);  // nothing on disk to read
     BuildScene();
