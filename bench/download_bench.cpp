@@ -33,6 +33,7 @@
 #include "core/qxgf_helper.h"
 #include "net/download_file_mac.h"
 #include "net/download_manager.h"
+#include "net/net_test_util.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "support/http_test_server.h"
@@ -44,7 +45,6 @@ namespace fs = std::filesystem;
 using QXGameFramework::Download::DownloadFileMac;
 using QXGameFramework::Download::DownloadMacState;
 using QXGameFramework::Download::DownloadManager;
-using QXGameFramework::Download::DownloadUnit;
 using QXGameFramework::Download::DownloadUnitPtr;
 using Clock = std::chrono::steady_clock;
 
@@ -105,18 +105,13 @@ Cdn& TheCdn() {
 
 // Frames as a game would run them, until `done` holds.
 void TickUntil(platform::Player& player, const std::function<bool()>& done) {
-    auto give_up = Clock::now() + std::chrono::minutes(5);
-    while (!done() && Clock::now() < give_up) {
-        player.Tick(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    nettest::TickUntil(player, done, 1.0f / 60, std::chrono::minutes(5),
+                       std::chrono::microseconds(500));
 }
 
+// A unit named after its file, with the MD5 to check.
 DownloadUnitPtr MakeUnit(const std::string& url, const fs::path& save, const std::string& md5) {
-    auto unit = std::make_shared<DownloadUnit>();
-    unit->name = save.filename().string();
-    unit->downUrl = url;
-    unit->savePath = save.string();
+    auto unit = nettest::MakeUnit(url, save, save.filename().string());
     unit->md5 = md5;
     return unit;
 }

@@ -132,12 +132,21 @@ void DownloadFileMac::Debug(std::string_view text) {
 
 std::string DownloadFileMac::Format(std::string_view pattern,
                                     std::initializer_list<std::string_view> values) {
-    std::string out(pattern);
-    std::size_t index = 0;
-    for (auto value : values) {
-        std::string marker = "{" + std::to_string(index++) + "}";
-        auto at = out.find(marker);
-        if (at != std::string::npos) out.replace(at, marker.size(), value);
+    // One pass over the pattern, so a value that itself holds "{1}" (a URL,
+    // an error text) is copied as it is.
+    std::string out;
+    out.reserve(pattern.size() + 64);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '0' &&
+            pattern[i + 1] <= '9') {
+            auto index = static_cast<std::size_t>(pattern[i + 1] - '0');
+            if (index < values.size()) {
+                out += *(values.begin() + index);
+                i += 2;
+                continue;
+            }
+        }
+        out += pattern[i];
     }
     return out;
 }

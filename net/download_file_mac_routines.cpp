@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/extensions.h"
-#include "core/qxgf_helper.h"
 #include "net/download_file_mac.h"
 #include "net/temp_file.h"
 #include "platform/engine/log.h"
@@ -75,6 +75,14 @@ struct RoutineSteps {
         return request;
     }
 
+    // A GET whose body the request itself writes to `file`.
+    static WebRequestPtr NewFileRequest(const DownloadFileMac& mac, const fs::path& file,
+                                        WebRequest::FileMode mode) {
+        auto request = NewRequest(mac, HttpMethod::Get, mac._downUnit->readWriteTimeOut);
+        request->SetOutputFile(file, mode);
+        return request;
+    }
+
     // NewRequest with an optional Range header, sent at once.
     static WebRequestPtr SendNew(const DownloadFileMac& mac, HttpMethod method, int timeout,
                                  const std::string& range = {}) {
@@ -132,16 +140,22 @@ struct RoutineSteps {
 
     // Before a transfer that writes the temporary file through the request:
     // removes it when the unit asks for a clean start and makes its folder.
-    // Returns why the removal failed, empty when it went well.
-    static std::string PrepareOutput(const DownloadUnit& unit, const fs::path& temp) {
-        if (unit.clearTempFile) {
+    // A failed removal is logged and fails the job as
+    // `prefix` + path + `infix` + reason; false then.
+    static bool PrepareOutput(DownloadFileMac& mac, const fs::path& temp, std::string_view prefix,
+                              std::string_view infix) {
+        if (mac._downUnit->clearTempFile) {
             std::error_code ec;
             fs::remove(temp, ec);
-            if (ec) return ec.message();
+            if (ec) {
+                FailLogged(mac,
+                           std::string(prefix) + temp.string() + std::string(infix) + ec.message());
+                return false;
+            }
         }
         // The request writes the file; its folder must be there.
         if (temp.has_parent_path()) fs::create_directories(temp.parent_path());
-        return {};
+        return true;
     }
 
     // The end of a transfer that succeeded: logs "<label> suc <URL>" and finishes the job.
@@ -151,33 +165,46 @@ struct RoutineSteps {
         mac.DownloadRoutineEnd();
     }
 
+    // Drives a routine body step by step, passing on what it waits for; an
+    // exception leaving the body fails the job and goes on to the player.
+    // `self` keeps a machine made with make_shared alive while it runs.
+    static platform::Routine FailOnThrow([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
+                                         DownloadFileMac* mac, platform::Routine body) {
+        while (true) {
+            bool more = false;
+            try {
+                more = body.MoveNext();
+            } catch (const std::exception& e) {
+                mac->Fail(e.what());
+                throw;
+            }
+            if (!more) co_return;
+            co_yield body.Current();
+        }
+    }
+
     // The common HEAD step of DownloadRoutine and DownloadChunkRoutine.
     static platform::Routine HeadStep(DownloadFileMac* mac, const RangedRoutineTexts* texts,
                                       std::shared_ptr<HeadOutcome> out) {
         DownloadUnit& unit = *mac->_downUnit;
-        try {
-            mac->_state.store(DownloadMacState::ResetSize);
-            auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
+        mac->_state.store(DownloadMacState::ResetSize);
+        auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
+        co_yield head;
+        int count = 0;
+        while (!Succeeded(*head)) {
+            if (LastAttempt(*mac, texts->headFailure, count, head->Error(), head)) co_return;
+            ++count;
+            co_yield WaitForSeconds{kRetryWait};
+            head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
             co_yield head;
-            int count = 0;
-            while (!Succeeded(*head)) {
-                if (LastAttempt(*mac, texts->headFailure, count, head->Error(), head)) co_return;
-                ++count;
-                co_yield WaitForSeconds{kRetryWait};
-                head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
-                co_yield head;
-            }
-            std::string length = HeadLength(unit, *head);
-            if (length.empty()) {
-                mac->Fail("请求错误: totalLengthStr null");
-                co_return;
-            }
-            out->total = TakeLength(*mac, texts->label, length);
-            out->ok = true;
-        } catch (const std::exception& e) {
-            mac->Fail(e.what());
-            throw;
         }
+        std::string length = HeadLength(unit, *head);
+        if (length.empty()) {
+            mac->Fail("请求错误: totalLengthStr null");
+            co_return;
+        }
+        out->total = TakeLength(*mac, texts->label, length);
+        out->ok = true;
     }
 
     // The common temporary-file step; `file` is left open for appending.
@@ -251,33 +278,103 @@ struct RoutineSteps {
         mac.Fail(std::string(kBodyFailure) + failure);
     }
 
-    static platform::Routine DownloadRoutineBody(
-        [[maybe_unused]] std::shared_ptr<DownloadFileMac> self, DownloadFileMac* mac) {
+    static platform::Routine DownloadRoutineBody(DownloadFileMac* mac) {
         DownloadUnit& unit = *mac->_downUnit;
-        try {
-            auto head = std::make_shared<HeadOutcome>();
-            co_yield HeadStep(mac, &kDownloadRoutineTexts, head);
-            if (!head->ok) co_return;
-            const std::int64_t total = head->total;
-            mac->_state.store(DownloadMacState::Download);
-            const fs::path temp = mac->TempPath();
-            TempFile file;
-            std::int64_t have = 0;
-            if (PrepareTemp(*mac, kDownloadRoutineTexts, total, file, have) == TempStep::Finished) {
+        auto head = std::make_shared<HeadOutcome>();
+        co_yield FailOnThrow({}, mac, HeadStep(mac, &kDownloadRoutineTexts, head));
+        if (!head->ok) co_return;
+        const std::int64_t total = head->total;
+        mac->_state.store(DownloadMacState::Download);
+        const fs::path temp = mac->TempPath();
+        TempFile file;
+        std::int64_t have = 0;
+        if (PrepareTemp(*mac, kDownloadRoutineTexts, total, file, have) == TempStep::Finished) {
+            co_return;
+        }
+
+        auto makeGet = [&] {
+            return SendNew(*mac, HttpMethod::Get, unit.timeOut,
+                           "bytes=" + std::to_string(have) + "-" + std::to_string(total));
+        };
+        auto get = makeGet();
+        co_yield get;
+        int count = 0;
+        while (!Succeeded(*get)) {
+            if (LastAttempt(*mac, "DownloadRoutine 2 downloadRequest {0} {1} {2}", count,
+                            get->Error(), get)) {
+                DropTemp(file, temp);
                 co_return;
             }
+            ++count;
+            co_yield WaitForSeconds{kRetryWait};
+            get = makeGet();
+            co_yield get;
+        }
 
+        long status = get->ResponseCode();
+        RestartOnWholeBody(*mac, status, file, temp, have);
+        bool usable = status == 200 || status == 206;
+        std::string_view bytes = usable ? std::string_view(get->Data()) : std::string_view();
+        bool tooLong = WriteBlocks(*mac, file, bytes, total, have);
+        // The length is always compared, also for an answer without a body.
+        if (tooLong || have != total) {
+            mac->Fail(std::string(kBodyFailure) + "DownloadRoutine 写入文件错误");
+            get.reset();
+            DropTemp(file, temp);
+            co_return;
+        }
+        file.Close();
+        get.reset();
+        mac->DownloadRoutineEnd();
+    }
+
+    static platform::Routine DownloadChunkRoutineBody(DownloadFileMac* mac) {
+        DownloadUnit& unit = *mac->_downUnit;
+        auto head = std::make_shared<HeadOutcome>();
+        co_yield FailOnThrow({}, mac, HeadStep(mac, &kChunkRoutineTexts, head));
+        if (!head->ok) co_return;
+        const std::int64_t total = head->total;
+        const fs::path temp = mac->TempPath();
+        TempFile file;
+        std::int64_t have = 0;
+        TempStep step = TempStep::Continue;
+        std::string tempFailure;
+        try {
+            step = PrepareTemp(*mac, kChunkRoutineTexts, total, file, have);
+        } catch (const std::exception& e) {
+            tempFailure = e.what();
+        }
+        if (!tempFailure.empty()) {
+            ChunkFileFailure(*mac, 1, file, temp, tempFailure);
+            co_return;
+        }
+        if (step == TempStep::Finished) co_return;
+
+        // Each chunk is asked from the bytes actually in the file.
+        std::int64_t from = have;
+        while (from < total) {
+            const std::int64_t to = std::min<std::int64_t>(total, from + unit.chunk) - 1;
             auto makeGet = [&] {
-                return SendNew(*mac, HttpMethod::Get, unit.timeOut,
-                               "bytes=" + std::to_string(have) + "-" + std::to_string(total));
+                return SendNew(*mac, HttpMethod::Get, unit.readWriteTimeOut,
+                               "bytes=" + std::to_string(from) + "-" + std::to_string(to));
             };
             auto get = makeGet();
             co_yield get;
             int count = 0;
-            while (!Succeeded(*get)) {
-                if (LastAttempt(*mac, "DownloadRoutine 2 downloadRequest {0} {1} {2}", count,
-                                get->Error(), get)) {
-                    DropTemp(file, temp);
+            while (true) {
+                std::string problem;
+                long status = get->ResponseCode();
+                if (!Succeeded(*get)) {
+                    problem = get->Error();
+                } else if (status != 200 && status != 206) {
+                    problem = "unexpected answer HTTP/1.1 " + std::to_string(status);
+                } else if (get->Data().empty()) {
+                    problem = "empty chunk";  // no progress: a failure like any other
+                }
+                if (problem.empty()) break;
+                if (LastAttempt(*mac, "DownloadChunkRoutine 2 downloadRequest {0} {1} {2}", count,
+                                problem, get)) {
+                    file.CloseQuietly();  // the temporary file stays for a later resume
                     co_return;
                 }
                 ++count;
@@ -286,248 +383,147 @@ struct RoutineSteps {
                 co_yield get;
             }
 
-            long status = get->ResponseCode();
-            RestartOnWholeBody(*mac, status, file, temp, have);
-            bool usable = status == 200 || status == 206;
-            std::string_view bytes = usable ? std::string_view(get->Data()) : std::string_view();
-            bool tooLong = WriteBlocks(*mac, file, bytes, total, have);
-            // The length is always compared, also for an answer without a body.
-            if (tooLong || have != total) {
-                mac->Fail(std::string(kBodyFailure) + "DownloadRoutine 写入文件错误");
-                get.reset();
-                DropTemp(file, temp);
-                co_return;
-            }
-            file.Close();
-            get.reset();
-            mac->DownloadRoutineEnd();
-        } catch (const std::exception& e) {
-            mac->Fail(e.what());
-            throw;
-        }
-    }
-
-    static platform::Routine DownloadChunkRoutineBody(
-        [[maybe_unused]] std::shared_ptr<DownloadFileMac> self, DownloadFileMac* mac) {
-        DownloadUnit& unit = *mac->_downUnit;
-        try {
-            auto head = std::make_shared<HeadOutcome>();
-            co_yield HeadStep(mac, &kChunkRoutineTexts, head);
-            if (!head->ok) co_return;
-            const std::int64_t total = head->total;
-            const fs::path temp = mac->TempPath();
-            TempFile file;
-            std::int64_t have = 0;
-            TempStep step = TempStep::Continue;
-            std::string tempFailure;
+            std::string writeFailure;
             try {
-                step = PrepareTemp(*mac, kChunkRoutineTexts, total, file, have);
+                RestartOnWholeBody(*mac, get->ResponseCode(), file, temp, have);
+                if (!file.IsOpen()) file.OpenAppend(temp);
+                WriteBlocks(*mac, file, get->Data(), total, have);
+                if (have == total) file.Close();
             } catch (const std::exception& e) {
-                tempFailure = e.what();
+                writeFailure = e.what();
             }
-            if (!tempFailure.empty()) {
-                ChunkFileFailure(*mac, 1, file, temp, tempFailure);
-                co_return;
-            }
-            if (step == TempStep::Finished) co_return;
-
-            // Each chunk is asked from the bytes actually in the file.
-            std::int64_t from = have;
-            while (from < total) {
-                const std::int64_t to = std::min<std::int64_t>(total, from + unit.chunk) - 1;
-                auto makeGet = [&] {
-                    return SendNew(*mac, HttpMethod::Get, unit.readWriteTimeOut,
-                                   "bytes=" + std::to_string(from) + "-" + std::to_string(to));
-                };
-                auto get = makeGet();
-                co_yield get;
-                int count = 0;
-                while (true) {
-                    std::string problem;
-                    long status = get->ResponseCode();
-                    if (!Succeeded(*get)) {
-                        problem = get->Error();
-                    } else if (status != 200 && status != 206) {
-                        problem = "unexpected answer HTTP/1.1 " + std::to_string(status);
-                    } else if (get->Data().empty()) {
-                        problem = "empty chunk";  // no progress: a failure like any other
-                    }
-                    if (problem.empty()) break;
-                    if (LastAttempt(*mac, "DownloadChunkRoutine 2 downloadRequest {0} {1} {2}",
-                                    count, problem, get)) {
-                        file.CloseQuietly();  // the temporary file stays for a later resume
-                        co_return;
-                    }
-                    ++count;
-                    co_yield WaitForSeconds{kRetryWait};
-                    get = makeGet();
-                    co_yield get;
-                }
-
-                std::string writeFailure;
-                try {
-                    RestartOnWholeBody(*mac, get->ResponseCode(), file, temp, have);
-                    if (!file.IsOpen()) file.OpenAppend(temp);
-                    WriteBlocks(*mac, file, get->Data(), total, have);
-                    if (have == total) file.Close();
-                } catch (const std::exception& e) {
-                    writeFailure = e.what();
-                }
-                if (!writeFailure.empty()) {
-                    get.reset();
-                    ChunkFileFailure(*mac, 2, file, temp, writeFailure);
-                    co_return;
-                }
+            if (!writeFailure.empty()) {
                 get.reset();
-                from = have;
-            }
-            // Closed before the length check, so the length read is the final one.
-            file.Close();
-            if (TempFile::SizeOf(temp) != total) {
-                TempFile::RemoveQuietly(temp);
-                mac->Fail(std::string(kBodyFailure) + "本地文件与线上文件长度不一致");
+                ChunkFileFailure(*mac, 2, file, temp, writeFailure);
                 co_return;
             }
-            mac->DownloadRoutineEnd();
-        } catch (const std::exception& e) {
-            mac->Fail(e.what());
-            throw;
+            get.reset();
+            from = have;
         }
+        // Closed before the length check, so the length read is the final one.
+        file.Close();
+        if (TempFile::SizeOf(temp) != total) {
+            TempFile::RemoveQuietly(temp);
+            mac->Fail(std::string(kBodyFailure) + "本地文件与线上文件长度不一致");
+            co_return;
+        }
+        mac->DownloadRoutineEnd();
     }
 
-    static platform::Routine HandlerFileBody([[maybe_unused]] std::shared_ptr<DownloadFileMac> self,
-                                             DownloadFileMac* mac) {
+    static platform::Routine HandlerFileBody(DownloadFileMac* mac) {
         DownloadUnit& unit = *mac->_downUnit;
-        try {
-            mac->_state.store(DownloadMacState::ResetSize);
-            constexpr std::string_view kHeadFailure =
-                "DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}";
-            int headAttempt = 1;
-            auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
+        mac->_state.store(DownloadMacState::ResetSize);
+        constexpr std::string_view kHeadFailure =
+            "DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}";
+        int headAttempt = 1;
+        auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
+        co_yield head;
+        while (!Succeeded(*head)) {
+            if (LastAttempt(*mac, kHeadFailure, headAttempt, head->Error(), head)) co_return;
+            co_yield WaitForSeconds{kRetryWait};
+            ++headAttempt;
+            head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
             co_yield head;
-            while (!Succeeded(*head)) {
-                if (LastAttempt(*mac, kHeadFailure, headAttempt, head->Error(), head)) co_return;
-                co_yield WaitForSeconds{kRetryWait};
-                ++headAttempt;
-                head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
-                co_yield head;
-            }
-            // The successful attempt is logged as well.
-            Debug(Format(kHeadFailure, {std::to_string(headAttempt), unit.downUrl, head->Error()}));
-            std::string length = HeadLength(unit, *head);
-            if (length.empty()) {
-                FailLogged(*mac,
-                           "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " +
-                               unit.downUrl);
-                co_return;
-            }
-            const std::int64_t total = TakeLength(*mac, "DownloadChunkRoutineHandlerFile ", length);
-            head.reset();
-
-            const fs::path temp = mac->TempPath();
-            if (std::string failure = PrepareOutput(unit, temp); !failure.empty()) {
-                FailLogged(*mac, "DownloadFileMac DownloadRoutineHandlerFile 3: " + temp.string() +
-                                     " " + failure);
-                co_return;
-            }
-
-            int attempt = 1;
-            while (true) {
-                auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
-                get->SetOutputFile(temp, WebRequest::FileMode::Append);
-                std::int64_t have = LengthOrZero(temp);
-                if (have > total) {
-                    // Longer than the file: not a prefix of it; start again from 0.
-                    TempFile::Resize(temp, 0);
-                    have = 0;
-                }
-                platform::Log::Info("文件总共大小:" + std::to_string(have) +
-                                    ",totalLength=" + std::to_string(total));
-                get->SetRequestHeader("Range", "bytes=" + std::to_string(have) + "-");
-                std::string problem;
-                if (have < total) {
-                    get->Send();
-                    while (!get->IsDone()) {
-                        auto received = static_cast<std::int64_t>(get->DownloadedBytes());
-                        // A body longer than the whole file is wrong whatever
-                        // its status: stop it rather than fill the disk.
-                        if (received > total) get->Abort();
-                        mac->_curSize.store(std::min(received + have, total));
-                        co_yield nullptr;
-                    }
-                    if (!Succeeded(*get)) problem = get->Error();
-                    if (get->ResponseCode() == 200 && have > 0) {
-                        // The range was ignored and the whole body followed the
-                        // old bytes: keep the body alone, the file from byte 0.
-                        TempFile::DropFront(temp, have);
-                    }
-                    std::int64_t now = LengthOrZero(temp);
-                    if (now > total) {
-                        // Never keep more than the announced size.
-                        TempFile::Resize(temp, 0);
-                        if (problem.empty()) problem = "more bytes than the announced length";
-                    } else if (problem.empty() && now < total) {
-                        problem = "fewer bytes than the announced length";
-                    }
-                    mac->_curSize.store(std::min(now, total));
-                }
-                if (problem.empty()) {
-                    Succeed(*mac, "DownloadRoutineHandlerFile", get);
-                    co_return;
-                }
-                if (LastAttempt(*mac, "DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
-                                attempt, problem, get)) {
-                    co_return;
-                }
-                co_yield WaitForSeconds{kRetryWait};
-                ++attempt;
-            }
-        } catch (const std::exception& e) {
-            mac->Fail(e.what());
-            throw;
         }
-    }
+        // The successful attempt is logged as well.
+        Debug(Format(kHeadFailure, {std::to_string(headAttempt), unit.downUrl, head->Error()}));
+        std::string length = HeadLength(unit, *head);
+        if (length.empty()) {
+            FailLogged(*mac, "DownloadFileMac DownloadRoutineHandlerFile 2: totalLengthStr null " +
+                                 unit.downUrl);
+            co_return;
+        }
+        const std::int64_t total = TakeLength(*mac, "DownloadChunkRoutineHandlerFile ", length);
+        head.reset();
 
-    static platform::Routine HandlerFileDirectBody(
-        [[maybe_unused]] std::shared_ptr<DownloadFileMac> self, DownloadFileMac* mac) {
-        DownloadUnit& unit = *mac->_downUnit;
-        try {
-            mac->_state.store(DownloadMacState::Download);
-            const fs::path temp = mac->TempPath();
-            if (std::string failure = PrepareOutput(unit, temp); !failure.empty()) {
-                FailLogged(*mac, "DownloadFileMac DownloadRoutineHandlerFileDirect 3 " +
-                                     temp.string() + " Exception: " + failure);
-                co_return;
+        const fs::path temp = mac->TempPath();
+        if (!PrepareOutput(*mac, temp, "DownloadFileMac DownloadRoutineHandlerFile 3: ", " ")) {
+            co_return;
+        }
+
+        int attempt = 1;
+        while (true) {
+            auto get = NewFileRequest(*mac, temp, WebRequest::FileMode::Append);
+            std::int64_t have = LengthOrZero(temp);
+            if (have > total) {
+                // Longer than the file: not a prefix of it; start again from 0.
+                TempFile::Resize(temp, 0);
+                have = 0;
             }
-            int attempt = 1;
-            while (true) {
-                auto get = NewRequest(*mac, HttpMethod::Get, unit.readWriteTimeOut);
-                get->SetOutputFile(temp, WebRequest::FileMode::Overwrite);
+            platform::Log::Info("文件总共大小:" + std::to_string(have) +
+                                ",totalLength=" + std::to_string(total));
+            get->SetRequestHeader("Range", "bytes=" + std::to_string(have) + "-");
+            std::string problem;
+            if (have < total) {
                 get->Send();
                 while (!get->IsDone()) {
                     auto received = static_cast<std::int64_t>(get->DownloadedBytes());
-                    mac->_curSize.store(received);
-                    unit.size = received;
+                    // A body longer than the whole file is wrong whatever
+                    // its status: stop it rather than fill the disk.
+                    if (received > total) get->Abort();
+                    mac->_curSize.store(std::min(received + have, total));
                     co_yield nullptr;
                 }
-                if (Succeeded(*get)) {
-                    auto received = LengthOrZero(temp);
-                    mac->_curSize.store(received);
-                    unit.size = received;
-                    Succeed(*mac, "DownloadRoutineHandlerFileDirect", get);
-                    co_return;
+                if (!Succeeded(*get)) problem = get->Error();
+                if (get->ResponseCode() == 200 && have > 0) {
+                    // The range was ignored and the whole body followed the
+                    // old bytes: keep the body alone, the file from byte 0.
+                    TempFile::DropFront(temp, have);
                 }
-                if (LastAttempt(*mac,
-                                "DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",
-                                attempt, get->Error(), get)) {
-                    co_return;
+                std::int64_t now = LengthOrZero(temp);
+                if (now > total) {
+                    // Never keep more than the announced size.
+                    TempFile::Resize(temp, 0);
+                    if (problem.empty()) problem = "more bytes than the announced length";
+                } else if (problem.empty() && now < total) {
+                    problem = "fewer bytes than the announced length";
                 }
-                co_yield WaitForSeconds{kRetryWait};
-                ++attempt;
+                mac->_curSize.store(std::min(now, total));
             }
-        } catch (const std::exception& e) {
-            mac->Fail(e.what());
-            throw;
+            if (problem.empty()) {
+                Succeed(*mac, "DownloadRoutineHandlerFile", get);
+                co_return;
+            }
+            if (LastAttempt(*mac, "DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
+                            attempt, problem, get)) {
+                co_return;
+            }
+            co_yield WaitForSeconds{kRetryWait};
+            ++attempt;
+        }
+    }
+
+    static platform::Routine HandlerFileDirectBody(DownloadFileMac* mac) {
+        DownloadUnit& unit = *mac->_downUnit;
+        mac->_state.store(DownloadMacState::Download);
+        const fs::path temp = mac->TempPath();
+        if (!PrepareOutput(*mac, temp, "DownloadFileMac DownloadRoutineHandlerFileDirect 3 ",
+                           " Exception: ")) {
+            co_return;
+        }
+        int attempt = 1;
+        while (true) {
+            auto get = NewFileRequest(*mac, temp, WebRequest::FileMode::Overwrite);
+            get->Send();
+            while (!get->IsDone()) {
+                auto received = static_cast<std::int64_t>(get->DownloadedBytes());
+                mac->_curSize.store(received);
+                unit.size = received;
+                co_yield nullptr;
+            }
+            if (Succeeded(*get)) {
+                auto received = LengthOrZero(temp);
+                mac->_curSize.store(received);
+                unit.size = received;
+                Succeed(*mac, "DownloadRoutineHandlerFileDirect", get);
+                co_return;
+            }
+            if (LastAttempt(*mac, "DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",
+                            attempt, get->Error(), get)) {
+                co_return;
+            }
+            co_yield WaitForSeconds{kRetryWait};
+            ++attempt;
         }
     }
 };
@@ -535,19 +531,23 @@ struct RoutineSteps {
 // A machine made with make_shared is kept alive by its running routine; one
 // on the stack must outlive the routine itself.
 platform::Routine DownloadFileMac::DownloadRoutine() {
-    return RoutineSteps::DownloadRoutineBody(weak_from_this().lock(), this);
+    return RoutineSteps::FailOnThrow(weak_from_this().lock(), this,
+                                     RoutineSteps::DownloadRoutineBody(this));
 }
 
 platform::Routine DownloadFileMac::DownloadChunkRoutine() {
-    return RoutineSteps::DownloadChunkRoutineBody(weak_from_this().lock(), this);
+    return RoutineSteps::FailOnThrow(weak_from_this().lock(), this,
+                                     RoutineSteps::DownloadChunkRoutineBody(this));
 }
 
 platform::Routine DownloadFileMac::DownloadRoutineHandlerFile() {
-    return RoutineSteps::HandlerFileBody(weak_from_this().lock(), this);
+    return RoutineSteps::FailOnThrow(weak_from_this().lock(), this,
+                                     RoutineSteps::HandlerFileBody(this));
 }
 
 platform::Routine DownloadFileMac::DownloadRoutineHandlerFileDirect() {
-    return RoutineSteps::HandlerFileDirectBody(weak_from_this().lock(), this);
+    return RoutineSteps::FailOnThrow(weak_from_this().lock(), this,
+                                     RoutineSteps::HandlerFileDirectBody(this));
 }
 
 }  // namespace QXGameFramework::Download

@@ -64,10 +64,8 @@ class DownloadManagerTest : public ::testing::Test {
     }
 
     DownloadUnitPtr Unit(const std::string& path, const std::string& name = "job") {
-        auto unit = std::make_shared<DownloadUnit>();
-        unit->name = name;
-        unit->downUrl = server_.Url(path);
-        unit->savePath = (dir_.path() / "save" / (name + ".bin")).string();
+        auto unit =
+            nettest::MakeUnit(server_.Url(path), dir_.path() / "save" / (name + ".bin"), name);
         unit->timeOut = 10;
         unit->readWriteTimeOut = 10;
         unit->progressFunc = [this](const DownloadUnitPtr& u, long long cur, long long all) {

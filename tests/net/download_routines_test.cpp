@@ -147,9 +147,7 @@ class DownloadRoutinesTest : public ::testing::Test {
     void TearDown() override { QXGFHelper::ShowLog = false; }
 
     std::shared_ptr<DownloadUnit> Unit(const std::string& url) {
-        auto unit = std::make_shared<DownloadUnit>();
-        unit->downUrl = url;
-        unit->savePath = (dir_.path() / "save" / "file.bin").string();
+        auto unit = nettest::MakeUnit(url, dir_.path() / "save" / "file.bin");
         unit->timeOut = 10;
         unit->readWriteTimeOut = 10;
         return unit;
@@ -516,3 +514,16 @@ TEST_F(DownloadRoutinesTest, FileSystemFailureEndsTheJobWithItsMessage) {
 }
 
 }  // namespace
+
+// Message placeholders are filled in one pass: a URL that itself holds "{2}"
+// is written as it is, not filled with the error text.
+TEST_F(DownloadRoutinesTest, UrlHoldingAPlaceholderStaysWhole) {
+    server_.SetFault("/f.bin", qxtest::HttpTestServer::Fault{.status = 404, .body = "no"});
+    const std::string url = server_.Url("/f.bin") + "?v=%7B2%7D{2}";
+    auto unit = nettest::MakeUnit(url, dir_.path() / "save" / "placeholder.bin");
+    unit->downErrorCount = 1;
+    auto mac = RunToEnd(unit, Kind::Direct);
+    EXPECT_EQ(mac->GetState(), DownloadMacState::Error);
+    EXPECT_EQ(mac->GetError().rfind("DownloadRoutineHandlerFileDirect downloadRequest 1 " + url + " ", 0), 0u)
+        << mac->GetError();
+}

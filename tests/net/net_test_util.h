@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the download tests: zip archives made with libzip, MD5 of
-// bytes, and a frame loop that drives the player until a condition holds.
+// Helpers shared by the download tests and the download benchmark: zip
+// archives made with libzip, MD5 of bytes, a download unit for a URL, and a
+// frame loop that drives the player until a condition holds.
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -9,11 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/download_unit.h"
 #include "platform/engine/player.h"
 
 namespace nettest {
@@ -62,15 +65,28 @@ inline std::string Md5Hex(std::string_view bytes) {
     return out;
 }
 
-// Ticks frames of `dt` game seconds until `done` holds; false when the real
-// time bound ran out (a broken build must not hang the suite).
+// A unit for `url` saved at `savePath`; every other field keeps its default.
+inline QXGameFramework::Download::DownloadUnitPtr MakeUnit(std::string url,
+                                                           const std::filesystem::path& savePath,
+                                                           std::string name = {}) {
+    auto unit = std::make_shared<QXGameFramework::Download::DownloadUnit>();
+    unit->name = std::move(name);
+    unit->downUrl = std::move(url);
+    unit->savePath = savePath.string();
+    return unit;
+}
+
+// Ticks frames of `dt` game seconds, `pause` of real time apart, until `done`
+// holds; false when the real time bound ran out (a broken build must not hang
+// the suite).
 inline bool TickUntil(platform::Player& player, const std::function<bool()>& done, float dt = 0.5f,
-                      std::chrono::seconds bound = std::chrono::seconds(60)) {
+                      std::chrono::seconds bound = std::chrono::seconds(60),
+                      std::chrono::microseconds pause = std::chrono::milliseconds(1)) {
     auto give_up = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > give_up) return false;
         player.Tick(dt);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }
