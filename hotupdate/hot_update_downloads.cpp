@@ -52,10 +52,7 @@ platform::Routine HotUpdateManager::DownLoadConfig() {
 }
 
 void HotUpdateManager::NormalModeDownloadConfig() {
-    if (auto l = launcher.get()) {
-        l->StartTimimgForDownloadConfig();
-        l->curTimingForConfig = 5.0f;
-    }
+    if (auto l = launcher.get()) l->StartTimimgForDownloadConfig();
     isOutTimeForConfig = false;
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = "NormalDownloadConfig";
@@ -131,10 +128,7 @@ void HotUpdateManager::NetDownloadDll(const std::string& downloadURL, const std:
         isSuccess = true;
         ++downloadCount;
     };
-    if (auto l = launcher.get()) {
-        l->StartTimimgForDownloadDll(dllName);
-        l->curTiming = 60.0f;
-    }
+    if (auto l = launcher.get()) l->StartTimimgForDownloadDll(dllName);
     SendStartDownloadDllEvent(dllName, downloadURL);
     auto& manager = *DownloadManager::GetInstance();
     manager.RemoveAllList(unit->name);

@@ -22,12 +22,16 @@ void HotUpdateLauncher::Update() {
 
 void HotUpdateLauncher::StartTimimgForDownloadDll(std::string dllName) {
     timingDllName = std::move(dllName);
+    curTiming = kDllTimeOutSeconds;
     isTiming = true;
 }
 
 void HotUpdateLauncher::StopTimingForDownloadDll() { isTiming = false; }
 
-void HotUpdateLauncher::StartTimimgForDownloadConfig() { isTimingForConfig = true; }
+void HotUpdateLauncher::StartTimimgForDownloadConfig() {
+    curTimingForConfig = kConfigTimeOutSeconds;
+    isTimingForConfig = true;
+}
 
 void HotUpdateLauncher::StopTimingForDownloadConfig() { isTimingForConfig = false; }
 

@@ -10,6 +10,10 @@
 
 class HotUpdateLauncher : public platform::Behaviour {
 public:
+    // How long the configuration and a module download may take.
+    static constexpr float kConfigTimeOutSeconds = 5.0f;
+    static constexpr float kDllTimeOutSeconds = 60.0f;
+
     bool isTiming = false;
     float curTiming = 0;  // seconds left
     std::string timingDllName;

@@ -88,16 +88,6 @@ protected:
         ASSERT_TRUE(TickUntil([&] { return log->Contains("downurl:"); }));
     }
 
-    void Restart() {
-        player.reset();
-        HotUpdateManager::DestroyInstance();
-        chainFailure.clear();
-        platform::PlayerOptions options;
-        options.app.platform = platform::RuntimePlatform::Android;
-        options.app.packagedDataPath = packaged;
-        options.app.writableDataPath = writable;
-        player = std::make_unique<platform::Player>(options);
-    }
 
     qxtest::HttpTestServer server;
     Bytes update, scrambledUpdate;
@@ -363,4 +353,19 @@ TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
     }
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"/a=first", "/b=second", "/missing failed"}));
+}
+
+TEST_F(ModuleDownload, WithoutSkipTheModuleLoadsWhenTheConfigurationTimesOut) {
+    HotUpdateInfo::isSkipDownload = false;
+    Publish(Row("GameMain_25", updateSha, "100", "0"));
+    server.SetFault(kConfigPath, Fault{.answer_delay = std::chrono::milliseconds(3000)});
+    BuildScene();
+    RunToConfigurationRequest();
+    // 0.1 s frames, far faster than the server answers: nothing loads before 5 s.
+    for (int i = 0; i < 48; ++i) player->Tick(0.1f);
+    EXPECT_FALSE(HandedOver());
+    for (int i = 0; i < 5 && !HandedOver(); ++i) player->Tick(0.1f);
+    EXPECT_TRUE(HandedOver());
+    EXPECT_TRUE(log->Contains("HotUpdate NormalModeDownloadOutTime"));
+    EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
 }

@@ -88,13 +88,7 @@ TEST_F(ModuleStore, StoredStatesDecideWhichModuleLoads) {
         SCOPED_TRACE(c.name);
         fs::remove_all(internal);
         fs::create_directories(internal);
-        HotUpdateManager::DestroyInstance();
-        player.reset();
-        platform::PlayerOptions options;
-        options.app.platform = platform::RuntimePlatform::Android;
-        options.app.packagedDataPath = packaged;
-        options.app.writableDataPath = writable;
-        player = std::make_unique<platform::Player>(options);
+        Restart();
 
         auto stored = Scrambled(StoredImage());
         auto sha = HotUpdateManager::GetSHA(stored);

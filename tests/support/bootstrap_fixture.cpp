@@ -43,6 +43,13 @@ void BootstrapFixture::SetUp() {
     platform::JavaBridge::InstallHost(host);
     platform::WebRequest::SetLocalFileRoots({packaged});
 
+    Restart();
+}
+
+void BootstrapFixture::Restart() {
+    player.reset();
+    HotUpdateManager::DestroyInstance();
+    chainFailure.clear();
     platform::PlayerOptions options;
     options.app.platform = platform::RuntimePlatform::Android;
     options.app.packagedDataPath = packaged;

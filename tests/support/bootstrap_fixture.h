@@ -33,6 +33,10 @@ protected:
     void WriteInternal(const std::string& name, const std::string& text) const;
     void WritePackaged(const std::string& name, const TOLVANE::HotUpdate::Bytes& data) const;
 
+    // A new process start: a new player (an empty scene) and a new manager;
+    // the folders stay.
+    void Restart();
+
     // The scene: "HotUpdate" with the launcher and a child "UIRoot".
     platform::Ref<HotUpdateLauncher> BuildScene(bool withUiRoot = true);
     // Ticks 0.1 s frames (giving file reads time to finish) until the game's
