@@ -50,7 +50,9 @@ struct Result {
 Result OneStart(const qxtest::TempDir& dir, bool paced) {
     HotUpdateManager::DestroyInstance();
     bool handedOver = false;
-    HotUpdateCallBack::chainFailedCallBack = [](const std::string& why) { std::fprintf(stderr, "%s\n", why.c_str()); };
+    HotUpdateCallBack::chainFailedCallBack = [](const std::string& why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+    };
     platform::PlayerOptions options;
     options.app.platform = platform::RuntimePlatform::Android;
     options.app.packagedDataPath = dir.path() / "packaged";
@@ -93,12 +95,15 @@ int main() {
     auto image = std::make_shared<Bytes>(Image());
     HotUpdateManager::Encrypt(image, false);  // stored modules are scrambled
     auto stored = internal / "Release_GameMain.dll.bytes";
-    qxtest::WriteFile(stored, std::string_view(reinterpret_cast<const char*>(image->data()), image->size()));
-    qxtest::WriteFile(internal / "QXHOT_Release_GameMain", "25|" + HotUpdateManager::GetSHA(*image));
+    qxtest::WriteFile(
+        stored, std::string_view(reinterpret_cast<const char*>(image->data()), image->size()));
+    qxtest::WriteFile(internal / "QXHOT_Release_GameMain",
+                      "25|" + HotUpdateManager::GetSHA(*image));
     for (auto& name : HotUpdateInfo::aotMetadataAssemblies) {
         auto meta = platform::MetadataLoader::MakeMetadataImage(name);
-        qxtest::WriteFile(dir.path() / "packaged" / (name + ".bytes"),
-                          std::string_view(reinterpret_cast<const char*>(meta.data()), meta.size()));
+        qxtest::WriteFile(
+            dir.path() / "packaged" / (name + ".bytes"),
+            std::string_view(reinterpret_cast<const char*>(meta.data()), meta.size()));
     }
     auto host = std::make_shared<platform::RecordingJavaHost>();
     host->SetAnswer("com.zarp.sdk.base.QXSDK", "GInPth", internal.string());
@@ -114,8 +119,10 @@ int main() {
         bare = std::min(bare, BareCost(stored));
     }
     frames = OneStart(dir, true).frames;
-    std::printf("start-up to hand-over, 20 MB module: %.1f ms of work (best of %d); %lld frames at 60 fps\n",
-                chain * 1e3, kRounds, frames);
+    std::printf(
+        "start-up to hand-over, 20 MB module: %.1f ms of work (best of %d); %lld frames at 60 "
+        "fps\n",
+        chain * 1e3, kRounds, frames);
     std::printf("read + sha512sum + load of the same file: %.1f ms\n", bare * 1e3);
     std::printf("ratio chain / bare: %.2f\n", chain / bare);
     return 0;

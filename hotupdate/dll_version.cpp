@@ -10,10 +10,18 @@ namespace TOLVANE::HotUpdate {
 DllVersion::DllVersion(std::string _dllName, int _dllVersion, std::string _assetPath)
     : dllName(std::move(_dllName)), dllVersion(_dllVersion), AssetPath(std::move(_assetPath)) {}
 
-std::string DllVersion::GetFullFileName() const { return "Release_" + dllName + ".dll.bytes"; }
-std::string DllVersion::GetFullFileBackUpName() const { return "Release_BackUp_" + dllName + ".dll.bytes"; }
-std::string DllVersion::GetLocalSaveKey() const { return "QXHOT_Release_" + dllName; }
-std::string DllVersion::GetLocalSaveBackUpKey() const { return "QXHOT_Back_Release_" + dllName; }
+std::string DllVersion::GetFullFileName() const {
+    return "Release_" + dllName + ".dll.bytes";
+}
+std::string DllVersion::GetFullFileBackUpName() const {
+    return "Release_BackUp_" + dllName + ".dll.bytes";
+}
+std::string DllVersion::GetLocalSaveKey() const {
+    return "QXHOT_Release_" + dllName;
+}
+std::string DllVersion::GetLocalSaveBackUpKey() const {
+    return "QXHOT_Back_Release_" + dllName;
+}
 std::string DllVersion::GetPackagedFileName() const {
     return dllName + "_" + std::to_string(dllVersion) + ".dll.bytes";
 }

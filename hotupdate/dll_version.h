@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 using BytesPtr = std::shared_ptr<Bytes>;
 
 class DllVersion {
-public:
+  public:
     DllVersion(std::string _dllName, int _dllVersion, std::string _assetPath);
 
     std::string dllName;

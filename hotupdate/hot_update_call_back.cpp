@@ -29,11 +29,17 @@ void HotUpdateCallBack::OnCompleteAotMetadataPreLoad() {
     platform::Log::Info("HotUpdate:OnCompleteAotMetadataPreLoad");
 }
 
-void HotUpdateCallBack::OnCompleteCheckDll() { platform::Log::Info("HotUpdate:OnCompleteCheckDll"); }
+void HotUpdateCallBack::OnCompleteCheckDll() {
+    platform::Log::Info("HotUpdate:OnCompleteCheckDll");
+}
 
-void HotUpdateCallBack::OnDownloadConfigFailed() { platform::Log::Info("HotUpdate:OnDownloadConfigFailed"); }
+void HotUpdateCallBack::OnDownloadConfigFailed() {
+    platform::Log::Info("HotUpdate:OnDownloadConfigFailed");
+}
 
-void HotUpdateCallBack::OnDownloadConfigSuccess() { platform::Log::Info("HotUpdate:OnDownloadConfigSuccess"); }
+void HotUpdateCallBack::OnDownloadConfigSuccess() {
+    platform::Log::Info("HotUpdate:OnDownloadConfigSuccess");
+}
 
 void HotUpdateCallBack::OnLoadDllFinish() {
     platform::Log::Info("HotUpdate:OnLoadDllFinish");
@@ -52,7 +58,8 @@ void HotUpdateCallBack::OnLoadDllFinish() {
         return;
     }
     auto launcher = hotUpdateLauncher.get();
-    auto uiRoot = launcher ? launcher->gameObject()->Find("UIRoot") : platform::Ref<platform::SceneObject>();
+    auto uiRoot =
+        launcher ? launcher->gameObject()->Find("UIRoot") : platform::Ref<platform::SceneObject>();
     if (!uiRoot) {
         ChainFailed("HotUpdate: the launcher has no child UIRoot for GameMain.Launcher");
         return;

@@ -14,7 +14,7 @@ class HotUpdateLauncher;
 namespace TOLVANE::HotUpdate {
 
 class HotUpdateCallBack {
-public:
+  public:
     static platform::Ref<HotUpdateLauncher> hotUpdateLauncher;
     // Progress of module downloads: percentage and module name.
     static std::function<void(int, std::string)> dllProgressCallBack;

@@ -18,9 +18,13 @@ using QXGameFramework::Download::DownloadManager;
 using QXGameFramework::Download::DownloadUnit;
 using QXGameFramework::Download::DownloadUnitPtr;
 
-std::string Internal(const std::string& relative) { return HotUpdateManager::GetInternalPath() + relative; }
+std::string Internal(const std::string& relative) {
+    return HotUpdateManager::GetInternalPath() + relative;
+}
 
-std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string TextOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Parses the configuration text; a table CreateTable refuses is a failed
 // download, so the chain never waits on a configuration it cannot judge.
@@ -143,7 +147,8 @@ void HotUpdateManager::NetDownloadDllTimeOut(const std::string& dllName) {
     haveTimeOutDll.insert(dllName);
 }
 
-void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo, const std::string& dllKey) {
+void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
+                                        const std::string& dllKey) {
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
     if (!row) return;
     const std::string url = row->GetValue("Url");
@@ -152,14 +157,17 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo, con
     unit->name = "BackUp" + name;
     unit->downUrl = url;
     if (HotUpdateInfo::isLocalDebug) {
-        unit->savePath = Internal("/downloadBackUpDll/" + name + "/unzip/" + dllInfo->GetPackagedFileName());
+        unit->savePath =
+            Internal("/downloadBackUpDll/" + name + "/unzip/" + dllInfo->GetPackagedFileName());
     } else {
         unit->savePath = Internal("/downloadBackUpDll/" + name + "/zip/dllName.zip");
         unit->isUnzip = true;
         unit->unzipPath = Internal("/downloadBackUpDll/" + name + "/unzip");
         unit->isDeleAfterUnzip = true;
     }
-    unit->errorFunc = [name](const DownloadUnitPtr&, const std::string& msg) { SendFailDownloadDllEvent(name, msg); };
+    unit->errorFunc = [name](const DownloadUnitPtr&, const std::string& msg) {
+        SendFailDownloadDllEvent(name, msg);
+    };
     unit->completeFunc = [this, dllInfo, dllKey, name, url](const DownloadUnitPtr&) {
         SendSuccessDownloadDllEvent(name, url);
         OnDownloadBackUpDllFinish(*dllInfo, dllKey);
@@ -171,13 +179,15 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo, con
 }
 
 void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey) {
-    auto file = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip/" + dllInfo.GetPackagedFileName());
+    auto file = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip/" +
+                         dllInfo.GetPackagedFileName());
     auto bytes = ModuleFiles::ReadBytes(file);
     if (!bytes) return;  // nothing arrived: silent, like a mismatch
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
     auto sha = GetSHA(*bytes);
     if (!row || sha != row->GetValue("SHA")) return;
-    if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()), *bytes) &&
+    if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()),
+                                 *bytes) &&
         ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey()),
                                  std::to_string(dllInfo.dllVersion) + "|" + sha)) {
         platform::Log::Info("HotUpdate 保存NextUse成功:" + dllInfo.dllName);

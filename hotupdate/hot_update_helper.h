@@ -10,7 +10,7 @@
 #include "platform/modules/assembly.h"
 
 class HotUpdateHelper : public platform::Behaviour {
-public:
+  public:
     // Assembly name to loaded assembly (null for a name the chain looked up
     // and did not find).
     static std::map<std::string, std::shared_ptr<platform::Assembly>>& HotAssembly();

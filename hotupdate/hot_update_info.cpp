@@ -8,9 +8,8 @@
 
 #include "core/extensions.h"
 #include "hotupdate/hot_update_manager.h"
-#include "platform/engine/player.h"
-
 #include "platform/engine/log.h"
+#include "platform/engine/player.h"
 
 namespace TOLVANE::HotUpdate {
 namespace {
@@ -19,18 +18,23 @@ constexpr const char* kPercentKey = "HotUpdatePercent";
 const std::string kDefaultModuleKey = "QXHotUpdateKey16";
 
 const std::vector<std::string> kDefaultAotAssemblies = {
-    "MvvmFramework.dll", "QXGameFramework.dll", "mscorlib.dll",         "System.dll",
+    "MvvmFramework.dll", "QXGameFramework.dll", "mscorlib.dll",          "System.dll",
     "System.Core.dll",   "JsonSerializer.dll",  "AndroidJavaBridge.dll",
 };
 
 // "windowsTest" and the SDK identifiers of the team's test devices.
 const std::vector<std::string> kDefaultWhiteDevices = {
     "windowsTest",
-    "3f6c2a91-5d7e-4b8a-9c1f-0a2b4c6d8e01", "7b1e9d42-0c3a-4f6e-8d2b-1c3e5f7a9b02",
-    "a2d4f6b8-1e3c-4a5b-9d7f-2e4a6c8b0d03", "c9e1a3b5-7d2f-4c6e-8a0b-3f5d7e9a1c04",
-    "e4b6d8f0-2a1c-4e3d-9b5f-4a6c8e0b2d05", "0d2f4b6a-8c1e-4d3f-8e5a-5b7d9f1c3e06",
-    "5a7c9e1b-3d2f-4a4c-9e6b-6c8e0a2d4f07", "8f1b3d5e-7a9c-4b2d-8f4e-7d9f1b3e5a08",
-    "b3e5a7c9-1f2d-4e6a-9c8b-8e0a2c4f6b09", "d6a8c0e2-4b3f-4d5a-8b7c-9f1b3d5a7c10",
+    "3f6c2a91-5d7e-4b8a-9c1f-0a2b4c6d8e01",
+    "7b1e9d42-0c3a-4f6e-8d2b-1c3e5f7a9b02",
+    "a2d4f6b8-1e3c-4a5b-9d7f-2e4a6c8b0d03",
+    "c9e1a3b5-7d2f-4c6e-8a0b-3f5d7e9a1c04",
+    "e4b6d8f0-2a1c-4e3d-9b5f-4a6c8e0b2d05",
+    "0d2f4b6a-8c1e-4d3f-8e5a-5b7d9f1c3e06",
+    "5a7c9e1b-3d2f-4a4c-9e6b-6c8e0a2d4f07",
+    "8f1b3d5e-7a9c-4b2d-8f4e-7d9f1b3e5a08",
+    "b3e5a7c9-1f2d-4e6a-9c8b-8e0a2c4f6b09",
+    "d6a8c0e2-4b3f-4d5a-8b7c-9f1b3d5a7c10",
     "f0c2e4a6-8d1b-4f3c-9a5e-0a2c4e6b8d11",
 };
 
@@ -41,7 +45,8 @@ void Take(const nlohmann::json& from, const char* name, T& into) {
     try {
         into = it->template get<T>();
     } catch (const std::exception& e) {
-        platform::Log::Error(std::string("HotUpdateInfo: setting ") + name + " ignored: " + e.what());
+        platform::Log::Error(std::string("HotUpdateInfo: setting ") + name +
+                             " ignored: " + e.what());
     }
 }
 
@@ -98,7 +103,8 @@ void HotUpdateInfo::Apply(const nlohmann::json& settings) {
     if (IsValidModuleKey(key)) {
         moduleKey = key;
     } else {
-        platform::Log::Error("HotUpdateInfo: moduleKey must be 16 ASCII characters; the built-in key stays");
+        platform::Log::Error(
+            "HotUpdateInfo: moduleKey must be 16 ASCII characters; the built-in key stays");
     }
 }
 
@@ -156,7 +162,8 @@ std::string HotUpdateInfo::CurrentRegion() {
     auto sep = name.find_first_of("-_");
     if (sep == std::string::npos) return {};
     auto region = name.substr(sep + 1);
-    if (auto more = region.find_first_of("-_"); more != std::string::npos) region = region.substr(more + 1);
+    if (auto more = region.find_first_of("-_"); more != std::string::npos)
+        region = region.substr(more + 1);
     if (region.size() != 2) return {};
     for (auto& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return region;
@@ -191,7 +198,8 @@ void HotUpdateInfo::LoadPercentDictionary() {
             int version = QXGameFramework::Core::Extensions::IntParse(parts[1]);
             int draw = QXGameFramework::Core::Extensions::IntParse(parts[2]);
             if (!percentDictionary->emplace(parts[0], std::make_pair(version, draw)).second)
-                throw std::invalid_argument("An item with the same key has already been added. Key: " + parts[0]);
+                throw std::invalid_argument(
+                    "An item with the same key has already been added. Key: " + parts[0]);
         } catch (const std::exception& e) {
             platform::Log::Error(std::string("HotUpdatePercent load failed:") + e.what());
         }

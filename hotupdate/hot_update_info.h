@@ -6,17 +6,16 @@
 // "hotupdate" holds any of these names). Main thread.
 
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace TOLVANE::HotUpdate {
 
 class HotUpdateInfo {
-public:
+  public:
     // Configuration from LocalConfigUrl and the local-debug download paths.
     static bool isLocalDebug;
     // 1: configuration through the download manager; other values: through

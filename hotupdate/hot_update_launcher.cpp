@@ -5,10 +5,14 @@
 
 using TOLVANE::HotUpdate::HotUpdateManager;
 
-void HotUpdateLauncher::Start() { InitHotUpdate(); }
+void HotUpdateLauncher::Start() {
+    InitHotUpdate();
+}
 
 // The manager ignores (and logs) a second start while a chain runs.
-void HotUpdateLauncher::InitHotUpdate() { StartCoroutine(Init()); }
+void HotUpdateLauncher::InitHotUpdate() {
+    StartCoroutine(Init());
+}
 
 platform::Routine HotUpdateLauncher::Init() {
     HotUpdateManager::Instance().Init(SelfRef<HotUpdateLauncher>());
@@ -26,14 +30,18 @@ void HotUpdateLauncher::StartTimimgForDownloadDll(std::string dllName) {
     isTiming = true;
 }
 
-void HotUpdateLauncher::StopTimingForDownloadDll() { isTiming = false; }
+void HotUpdateLauncher::StopTimingForDownloadDll() {
+    isTiming = false;
+}
 
 void HotUpdateLauncher::StartTimimgForDownloadConfig() {
     curTimingForConfig = kConfigTimeOutSeconds;
     isTimingForConfig = true;
 }
 
-void HotUpdateLauncher::StopTimingForDownloadConfig() { isTimingForConfig = false; }
+void HotUpdateLauncher::StopTimingForDownloadConfig() {
+    isTimingForConfig = false;
+}
 
 // The module download's count-down: on expiry it disarms itself and the
 // download counts as timed out.

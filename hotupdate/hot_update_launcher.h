@@ -9,7 +9,7 @@
 #include "platform/engine/component.h"
 
 class HotUpdateLauncher : public platform::Behaviour {
-public:
+  public:
     // How long the configuration and a module download may take.
     static constexpr float kConfigTimeOutSeconds = 5.0f;
     static constexpr float kDllTimeOutSeconds = 60.0f;
@@ -27,11 +27,11 @@ public:
     void StartTimimgForDownloadConfig();
     void StopTimingForDownloadConfig();
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     platform::Routine Init();
     void TimingUpdate();
     void TimingUpdateForConfig();

@@ -1,7 +1,5 @@
 #include "hotupdate/hot_update_loading.h"
 
-#include "platform/ui/render_sink.h"
-
 #include <memory>
 #include <utility>
 
@@ -11,6 +9,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/render_sink.h"
 
 namespace {
 

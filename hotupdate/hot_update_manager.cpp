@@ -53,13 +53,16 @@ HotUpdateManager& HotUpdateManager::Instance() {
     return *h;
 }
 
-void HotUpdateManager::DestroyInstance() { Holder().reset(); }
+void HotUpdateManager::DestroyInstance() {
+    Holder().reset();
+}
 
 void HotUpdateManager::StartOnLauncher(platform::Routine routine) {
     if (auto l = launcher.get()) {
         l->StartCoroutine(std::move(routine));
     } else {
-        platform::Log::Error("HotUpdate: the launcher is gone; a stage of the start-up chain cannot run");
+        platform::Log::Error(
+            "HotUpdate: the launcher is gone; a stage of the start-up chain cannot run");
     }
 }
 
@@ -94,8 +97,7 @@ platform::Routine HotUpdateManager::LoadMetadataForAOTAssemblies() {
         request->Send();
         co_yield request;
         // A missing image gives empty bytes; the loader's answer is not needed.
-        platform::MetadataLoader::Load(AsBytes(request->Data()),
-                                                         platform::MetadataMode::SuperSet);
+        platform::MetadataLoader::Load(AsBytes(request->Data()), platform::MetadataMode::SuperSet);
     }
     OnCompleteLoadAotMetadata();
 }
@@ -118,7 +120,8 @@ platform::Routine HotUpdateManager::CheckUseDll() {
         auto moduleFile = ModuleFiles::InternalFile(dll->GetFullFileName());
         auto record = ModuleFiles::ParseRecord(ModuleFiles::ReadText(recordFile));
         std::optional<Bytes> bytes;
-        if (record && record->version == dll->dllVersion) bytes = ModuleFiles::ReadBytes(moduleFile);
+        if (record && record->version == dll->dllVersion)
+            bytes = ModuleFiles::ReadBytes(moduleFile);
         if (bytes && !bytes->empty() && GetSHA(*bytes) == record->digest) {
             dll->dllBytes = Encrypt(std::make_shared<Bytes>(std::move(*bytes)), false);
             dll->useSHA = record->digest;
@@ -168,7 +171,8 @@ platform::Routine HotUpdateManager::ParseConfig() {
         if (!configTable) break;
         const std::string& name = dll->dllName;
         std::string key = name + "_" + std::to_string(dll->dllVersion);
-        if (HotUpdateInfo::CheckWhiteList() && configTable->ContainsKey(key + "_QXWL")) key += "_QXWL";
+        if (HotUpdateInfo::CheckWhiteList() && configTable->ContainsKey(key + "_QXWL"))
+            key += "_QXWL";
         if (!configTable->ContainsKey(key)) continue;
         auto row = configTable->GetDataObject(key);
         int percent = 0;
@@ -176,7 +180,8 @@ platform::Routine HotUpdateManager::ParseConfig() {
         if (!QXGameFramework::Core::Extensions::IntTryParse(row->GetValue("Percent"), percent) ||
             !QXGameFramework::Core::Extensions::IntTryParse(row->GetValue("NextUse"), nextUse)) {
             // The row cannot be judged; the module chosen at start stays.
-            platform::Log::Error("HotUpdate: configuration row " + key + " needs integer Percent and NextUse; skipped");
+            platform::Log::Error("HotUpdate: configuration row " + key +
+                                 " needs integer Percent and NextUse; skipped");
             continue;
         }
         // Both gates are evaluated, so the draw is stored even when the
@@ -194,7 +199,8 @@ platform::Routine HotUpdateManager::ParseConfig() {
 
         const std::string url = row->GetValue("Url");
         if (!HotUpdateInfo::isLocalDebug) {
-            auto unzipped = ModuleFiles::InternalFile("downloadDll/" + name + "/unzip/" + dll->GetPackagedFileName());
+            auto unzipped = ModuleFiles::InternalFile("downloadDll/" + name + "/unzip/" +
+                                                      dll->GetPackagedFileName());
             while (true) {
                 NetDownloadDll(url, name);
                 while (!isDownloadFinish) co_yield nullptr;
@@ -202,7 +208,8 @@ platform::Routine HotUpdateManager::ParseConfig() {
                 if (isSuccess) {
                     // A missing unzipped file counts as a digest mismatch.
                     auto bytes = ModuleFiles::ReadBytes(unzipped);
-                    finished = bytes ? OnDllFileDownloadFinish(*dll, *bytes, downloadCount, sha) : downloadCount > 2;
+                    finished = bytes ? OnDllFileDownloadFinish(*dll, *bytes, downloadCount, sha)
+                                     : downloadCount > 2;
                 } else {
                     finished = downloadCount > 2;
                 }
@@ -263,7 +270,9 @@ std::vector<std::shared_ptr<DllVersion>> HotUpdateManager::GetUpdateDllsInfo() {
     return {std::make_shared<DllVersion>("GameMain", 25, "")};
 }
 
-std::vector<std::string> HotUpdateManager::GetAotMetaDataDllsInfo() { return HotUpdateInfo::aotMetadataAssemblies; }
+std::vector<std::string> HotUpdateManager::GetAotMetaDataDllsInfo() {
+    return HotUpdateInfo::aotMetadataAssemblies;
+}
 
 std::string HotUpdateManager::GetStreammingAssetPath() {
     auto p = platform::Player::CurrentOrNull();
@@ -272,11 +281,13 @@ std::string HotUpdateManager::GetStreammingAssetPath() {
 
 int HotUpdateManager::CalculateProgress(long long curSize, long long allSize) {
     if (allSize == 0) return 0;
-    return static_cast<int>(std::round(static_cast<double>(curSize) / static_cast<double>(allSize) * 100.0));
+    return static_cast<int>(
+        std::round(static_cast<double>(curSize) / static_cast<double>(allSize) * 100.0));
 }
 
 void HotUpdateManager::RefreshDllProgress(int progress, const std::string& dllName) {
-    if (HotUpdateCallBack::dllProgressCallBack) HotUpdateCallBack::dllProgressCallBack(progress, dllName);
+    if (HotUpdateCallBack::dllProgressCallBack)
+        HotUpdateCallBack::dllProgressCallBack(progress, dllName);
 }
 
 std::string HotUpdateManager::GetNormalDownloadConfigUrl() {
@@ -316,7 +327,8 @@ bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const Bytes& dat
 std::string HotUpdateManager::GetSHA(std::span<const std::uint8_t> inputBytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(inputBytes.data(), inputBytes.size(), digest, &length, EVP_sha512(), nullptr) != 1)
+    if (EVP_Digest(inputBytes.data(), inputBytes.size(), digest, &length, EVP_sha512(), nullptr) !=
+        1)
         throw std::runtime_error("SHA-512 failed");
     static const char* hex = "0123456789abcdef";
     std::string out(length * 2, '0');
@@ -333,7 +345,8 @@ BytesPtr HotUpdateManager::Encrypt(const BytesPtr& data, bool isNeedCopy) {
     const std::string& key = HotUpdateInfo::moduleKey;
     if (key.empty()) return target;
     auto& bytes = *target;
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
     return target;
 }
 
@@ -365,11 +378,14 @@ namespace {
 
 // Event calls never fail a stage: off Android or on a Java error they are
 // logged and dropped.
-void CallEvent(const char* method, const std::string& eventName, const std::string& eventProperties) {
+void CallEvent(const char* method, const std::string& eventName,
+               const std::string& eventProperties) {
     try {
-        platform::Deref(HotUpdateManager::getAndroidJavaClass()).CallStatic<void>(method, eventName, eventProperties);
+        platform::Deref(HotUpdateManager::getAndroidJavaClass())
+            .CallStatic<void>(method, eventName, eventProperties);
     } catch (const std::exception& e) {
-        platform::Log::Warning(std::string("HotUpdate: event ") + eventName + " not sent: " + e.what());
+        platform::Log::Warning(std::string("HotUpdate: event ") + eventName +
+                               " not sent: " + e.what());
     }
 }
 
@@ -379,7 +395,8 @@ void HotUpdateManager::TGAEvent(const std::string& eventName, const std::string&
     CallEvent("TGE", eventName, eventProperties);
 }
 
-void HotUpdateManager::AmazonKDSEvent(const std::string& eventName, const std::string& eventProperties) {
+void HotUpdateManager::AmazonKDSEvent(const std::string& eventName,
+                                      const std::string& eventProperties) {
     CallEvent("AoDE", eventName, eventProperties);
 }
 
@@ -388,22 +405,26 @@ void HotUpdateManager::SendEvent(const std::string& eventStr) {
     AmazonKDSEvent(eventStr, "");
 }
 
-void HotUpdateManager::SendEvent(const std::string& eventStr, const std::vector<std::string>& keyProperty,
+void HotUpdateManager::SendEvent(const std::string& eventStr,
+                                 const std::vector<std::string>& keyProperty,
                                  const std::vector<std::string>& valueProperty) {
     auto text = HotStringToJson::ToJson(keyProperty, valueProperty, true);
     TGAEvent(eventStr, text);
     AmazonKDSEvent(eventStr, text);
 }
 
-void HotUpdateManager::SendStartDownloadDllEvent(const std::string& dllName, const std::string& url) {
+void HotUpdateManager::SendStartDownloadDllEvent(const std::string& dllName,
+                                                 const std::string& url) {
     SendEvent("kvt_dll", {"file", "fileUrl"}, {dllName, url});
 }
 
-void HotUpdateManager::SendSuccessDownloadDllEvent(const std::string& dllName, const std::string& url) {
+void HotUpdateManager::SendSuccessDownloadDllEvent(const std::string& dllName,
+                                                   const std::string& url) {
     SendEvent("kvt_dll_success", {"file", "fileUrl"}, {dllName, url});
 }
 
-void HotUpdateManager::SendFailDownloadDllEvent(const std::string& dllName, const std::string& failInfo) {
+void HotUpdateManager::SendFailDownloadDllEvent(const std::string& dllName,
+                                                const std::string& failInfo) {
     SendEvent("kvt_dll_fail", {"file", "error"}, {dllName, failInfo});
 }
 

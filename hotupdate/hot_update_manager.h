@@ -28,7 +28,7 @@ class JavaClass;
 namespace TOLVANE::HotUpdate {
 
 class HotUpdateManager {
-public:
+  public:
     static HotUpdateManager& Instance();
     // Forgets the instance (tests start each chain afresh).
     static void DestroyInstance();
@@ -116,7 +116,7 @@ public:
     }
     void QXDebugLog(const std::string& content) { (void)content; }
 
-private:
+  private:
     void StartOnLauncher(platform::Routine routine);
     bool chainStarted_ = false;
 };

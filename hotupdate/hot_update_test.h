@@ -9,14 +9,14 @@
 #include "platform/modules/assembly.h"
 
 class HotUpdateTest : public platform::Behaviour {
-public:
+  public:
     static void TestFunc(int a, int b);
     static int AddFunc(int a, int b);
 
     // The stub assembly "GameHotUpdate", registered in the process once.
     static std::shared_ptr<platform::Assembly> RegisterAssembly();
 
-protected:
+  protected:
     void Start() override {}
     void Update() override {}
 };

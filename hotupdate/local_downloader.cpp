@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/log.h"
 #include "core/loom.h"
+#include "platform/engine/log.h"
 #include "platform/http/http_client.h"
 
 namespace TOLVANE::HotUpdate {
@@ -32,7 +32,8 @@ Workers& TheWorkers() {
 
 std::string LocalDownloader::downloadUrl;
 
-void LocalDownloader::CreateDownload(const std::string& url, std::function<void(const Bytes&)> successCallBack,
+void LocalDownloader::CreateDownload(const std::string& url,
+                                     std::function<void(const Bytes&)> successCallBack,
                                      std::function<void(const std::string&)> failedCallBack) {
     downloadUrl = url;
     platform::Log::Info("CreateDownload : " + url);
@@ -50,28 +51,31 @@ void LocalDownloader::CreateDownload(const std::string& url, std::function<void(
     };
     // The callbacks travel with this download, so a later call cannot
     // replace them.
-    std::thread worker([deliver, url, success = std::move(successCallBack), failed = std::move(failedCallBack)] {
-        platform::HttpClient client;
-        client.SetResponseTimeout(std::chrono::milliseconds(5000));
-        auto data = std::make_shared<Bytes>();
-        auto response = client.Get(url, [&](std::span<const char> block) {
-            data->insert(data->end(), block.begin(), block.end());
-            return true;
+    std::thread worker(
+        [deliver, url, success = std::move(successCallBack), failed = std::move(failedCallBack)] {
+            platform::HttpClient client;
+            client.SetResponseTimeout(std::chrono::milliseconds(5000));
+            auto data = std::make_shared<Bytes>();
+            auto response = client.Get(url, [&](std::span<const char> block) {
+                data->insert(data->end(), block.begin(), block.end());
+                return true;
+            });
+            std::string error;
+            if (response.outcome != platform::HttpClientResponse::Outcome::Completed)
+                error = response.error;
+            else if (response.status >= 400)
+                error = "HTTP " + std::to_string(response.status);
+            if (!error.empty()) {
+                platform::Log::Error("下载" + url + "失败:" + error);
+                deliver([failed, error] {
+                    if (failed) failed(error);
+                });
+            } else {
+                deliver([success, data] {
+                    if (success) success(*data);
+                });
+            }
         });
-        std::string error;
-        if (response.outcome != platform::HttpClientResponse::Outcome::Completed) error = response.error;
-        else if (response.status >= 400) error = "HTTP " + std::to_string(response.status);
-        if (!error.empty()) {
-            platform::Log::Error("下载" + url + "失败:" + error);
-            deliver([failed, error] {
-                if (failed) failed(error);
-            });
-        } else {
-            deliver([success, data] {
-                if (success) success(*data);
-            });
-        }
-    });
     auto& w = TheWorkers();
     std::lock_guard lock(w.mutex);
     w.threads.push_back(std::move(worker));

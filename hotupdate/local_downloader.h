@@ -12,11 +12,12 @@
 namespace TOLVANE::HotUpdate {
 
 class LocalDownloader {
-public:
+  public:
     // The address of the last download started.
     static std::string downloadUrl;
 
-    static void CreateDownload(const std::string& url, std::function<void(const Bytes&)> successCallBack,
+    static void CreateDownload(const std::string& url,
+                               std::function<void(const Bytes&)> successCallBack,
                                std::function<void(const std::string&)> failedCallBack);
 };
 

@@ -52,7 +52,8 @@ bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
 }
 
 bool WriteAtomic(const std::filesystem::path& file, const Bytes& data) {
-    return WriteAtomic(file, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    return WriteAtomic(file,
+                       std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 void Delete(const std::filesystem::path& file) {
@@ -70,7 +71,8 @@ std::optional<Record> ParseRecord(std::string_view text) {
     size_t start = 0;
     while (start <= text.size()) {
         auto bar = text.find('|', start);
-        auto piece = text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        auto piece = text.substr(
+            start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
         if (!piece.empty()) pieces.push_back(piece);
         if (bar == std::string_view::npos) break;
         start = bar + 1;

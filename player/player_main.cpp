@@ -41,17 +41,19 @@ struct Options {
 };
 
 void PrintHelp() {
-    std::cout << "usage: qxplayer --data DIR [options]\n"
-                 "  --data DIR         packaged read-only data folder (modules, metadata, settings.json)\n"
-                 "  --writable DIR     the app's writable data folder (default ./qxplayer-data)\n"
-                 "  --internal DIR     internal storage folder of the SDK (default WRITABLE/internal)\n"
-                 "  --settings FILE    settings file (default DATA/settings.json when present)\n"
-                 "  --cdn URL          base address of the content-delivery endpoint\n"
-                 "  --fps N            target frame rate (default 60)\n"
-                 "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
-                 "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
-                 "  --verbose          also print analytics events\n"
-                 "  --help             this text\n";
+    std::cout
+        << "usage: qxplayer --data DIR [options]\n"
+           "  --data DIR         packaged read-only data folder (modules, metadata, "
+           "settings.json)\n"
+           "  --writable DIR     the app's writable data folder (default ./qxplayer-data)\n"
+           "  --internal DIR     internal storage folder of the SDK (default WRITABLE/internal)\n"
+           "  --settings FILE    settings file (default DATA/settings.json when present)\n"
+           "  --cdn URL          base address of the content-delivery endpoint\n"
+           "  --fps N            target frame rate (default 60)\n"
+           "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
+           "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
+           "  --verbose          also print analytics events\n"
+           "  --help             this text\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -64,21 +66,32 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             std::exit(0);
         } else if (arg == "--verbose") {
             o.verbose = true;
-        } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" || arg == "--settings" ||
-                    arg == "--cdn" || arg == "--fps" || arg == "--max-seconds" || arg == "--platform") &&
+        } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
+                    arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
+                    arg == "--max-seconds" || arg == "--platform") &&
                    (v = next())) {
             try {
-                if (arg == "--data") o.data = v;
-                else if (arg == "--writable") o.writable = v;
-                else if (arg == "--internal") o.internal = v;
-                else if (arg == "--settings") o.settings = v;
-                else if (arg == "--cdn") o.cdn = v;
-                else if (arg == "--fps") o.fps = std::stoi(v);
-                else if (arg == "--max-seconds") o.maxSeconds = std::stod(v);
+                if (arg == "--data")
+                    o.data = v;
+                else if (arg == "--writable")
+                    o.writable = v;
+                else if (arg == "--internal")
+                    o.internal = v;
+                else if (arg == "--settings")
+                    o.settings = v;
+                else if (arg == "--cdn")
+                    o.cdn = v;
+                else if (arg == "--fps")
+                    o.fps = std::stoi(v);
+                else if (arg == "--max-seconds")
+                    o.maxSeconds = std::stod(v);
                 else if (arg == "--platform") {
-                    if (std::strcmp(v, "android") == 0) o.android = true;
-                    else if (std::strcmp(v, "desktop") == 0) o.android = false;
-                    else return false;
+                    if (std::strcmp(v, "android") == 0)
+                        o.android = true;
+                    else if (std::strcmp(v, "desktop") == 0)
+                        o.android = false;
+                    else
+                        return false;
                 }
             } catch (const std::exception&) {
                 return false;
@@ -93,7 +106,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 void LoadSettings(const Options& o) {
     fs::path file = o.settings.empty() ? o.data / "settings.json" : o.settings;
     if (!fs::exists(file)) {
-        if (!o.settings.empty()) platform::Log::Error("qxplayer: settings file " + file.string() + " not found");
+        if (!o.settings.empty())
+            platform::Log::Error("qxplayer: settings file " + file.string() + " not found");
         return;
     }
     try {
@@ -124,7 +138,8 @@ int main(int argc, char** argv) {
     if (!o.cdn.empty()) HotUpdateInfo::CdnBaseUrl = o.cdn;
 
     platform::PlayerOptions options;
-    options.app.platform = o.android ? platform::RuntimePlatform::Android : platform::RuntimePlatform::Desktop;
+    options.app.platform =
+        o.android ? platform::RuntimePlatform::Android : platform::RuntimePlatform::Desktop;
     options.app.packagedDataPath = o.data;
     options.app.writableDataPath = o.writable;
     options.prefsFile = o.writable / "prefs.json";
@@ -135,9 +150,10 @@ int main(int argc, char** argv) {
     platform::JavaBridge::SetAndroid(o.android);
     platform::JavaBridge::InstallHost(std::make_shared<platform::DesktopJavaHost>(
         o.internal, o.writable, o.writable / "events.jsonl", o.verbose));
-    platform::JavaBridge::SetMessageSink([&player](std::string object, std::string method, std::string text) {
-        player.PostMessage(std::move(object), std::move(method), std::move(text));
-    });
+    platform::JavaBridge::SetMessageSink(
+        [&player](std::string object, std::string method, std::string text) {
+            player.PostMessage(std::move(object), std::move(method), std::move(text));
+        });
     platform::ui::SetRenderSink([](const std::string& line) {
         std::printf("[screen] %s\n", line.c_str());
         std::fflush(stdout);

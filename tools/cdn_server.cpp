@@ -23,9 +23,12 @@ int main(int argc, char** argv) {
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--root" && i + 1 < argc) root = argv[++i];
-        else if (arg == "--port" && i + 1 < argc) port = std::stoi(argv[++i]);
-        else if (arg == "--port-file" && i + 1 < argc) portFile = argv[++i];
+        if (arg == "--root" && i + 1 < argc)
+            root = argv[++i];
+        else if (arg == "--port" && i + 1 < argc)
+            port = std::stoi(argv[++i]);
+        else if (arg == "--port-file" && i + 1 < argc)
+            portFile = argv[++i];
         else {
             std::cerr << "usage: qx-cdn-server --root DIR [--port N] [--port-file FILE]\n";
             return 2;
@@ -41,9 +44,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "[cdn] %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        std::fprintf(stderr, "[cdn] %s %s -> %d\n", req.method.c_str(), req.path.c_str(),
+                     res.status);
     });
-    int bound = port ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+    int bound = port ? (server.bind_to_port("127.0.0.1", port) ? port : -1)
+                     : server.bind_to_any_port("127.0.0.1");
     if (bound <= 0) {
         std::cerr << "qx-cdn-server: cannot listen\n";
         return 1;

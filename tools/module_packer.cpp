@@ -5,12 +5,15 @@
 //       scrambles a module image with the module key and prints the SHA-512
 //       of the scrambled file (the digest the configuration and the records use).
 //   qx-module-packer zip --in libGameMain.so --entry GameMain_25.dll.bytes --out GameMain.zip
-//                        --key-row GameMain_25 --url URL [--percent 100] [--nextuse 1] [--country ALL]
+//                        --key-row GameMain_25 --url URL [--percent 100] [--nextuse 1] [--country
+//                        ALL]
 //       scrambles the image, stores it as the archive's one entry, and prints
 //       the configuration row "key,Url,SHA,Percent,NextUse,Country".
 //   qx-module-packer metadata --out DIR [ASSEMBLY...]
 //       writes a supplementary-metadata image DIR/<assembly>.bytes for each
 //       assembly (by default the seven the bootstrap loads).
+
+#include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +22,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include <zip.h>
 
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
@@ -32,11 +34,12 @@ using TOLVANE::HotUpdate::HotUpdateManager;
 namespace {
 
 int Usage() {
-    std::cerr << "usage:\n"
-                 "  qx-module-packer pack --in IMAGE --out FILE [--key KEY]\n"
-                 "  qx-module-packer zip --in IMAGE --entry NAME --out ZIP --key-row KEY --url URL\n"
-                 "                       [--percent N] [--nextuse N] [--country CODES] [--key KEY]\n"
-                 "  qx-module-packer metadata --out DIR [ASSEMBLY...]\n";
+    std::cerr
+        << "usage:\n"
+           "  qx-module-packer pack --in IMAGE --out FILE [--key KEY]\n"
+           "  qx-module-packer zip --in IMAGE --entry NAME --out ZIP --key-row KEY --url URL\n"
+           "                       [--percent N] [--nextuse N] [--country CODES] [--key KEY]\n"
+           "  qx-module-packer metadata --out DIR [ASSEMBLY...]\n";
     return 2;
 }
 
@@ -51,7 +54,8 @@ bool WriteAll(const std::filesystem::path& file, const Bytes& data) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out.flush());
 }
 
@@ -127,7 +131,8 @@ int Pack(const Args& a) {
 }
 
 int Zip(const Args& a) {
-    if (a.in.empty() || a.out.empty() || a.entry.empty() || a.row.empty() || a.url.empty()) return Usage();
+    if (a.in.empty() || a.out.empty() || a.entry.empty() || a.row.empty() || a.url.empty())
+        return Usage();
     Bytes image;
     if (!ScrambledImage(a, image)) return 2;
     std::error_code ec;
@@ -147,12 +152,13 @@ int Zip(const Args& a) {
         return 1;
     }
     if (zip_close(archive) < 0) {
-        std::cerr << "qx-module-packer: cannot write " << a.out << ": " << zip_strerror(archive) << "\n";
+        std::cerr << "qx-module-packer: cannot write " << a.out << ": " << zip_strerror(archive)
+                  << "\n";
         zip_discard(archive);
         return 1;
     }
-    std::cout << a.row << "," << a.url << "," << HotUpdateManager::GetSHA(image) << "," << a.percent << ","
-              << a.nextuse << "," << a.country << "\n";
+    std::cout << a.row << "," << a.url << "," << HotUpdateManager::GetSHA(image) << "," << a.percent
+              << "," << a.nextuse << "," << a.country << "\n";
     return 0;
 }
 
@@ -161,7 +167,8 @@ int Metadata(const Args& a) {
     auto names = a.rest.empty() ? HotUpdateInfo::aotMetadataAssemblies : a.rest;
     for (auto& name : names) {
         auto image = platform::MetadataLoader::MakeMetadataImage(name);
-        if (!WriteAll(std::filesystem::path(a.out) / (name + ".bytes"), Bytes(image.begin(), image.end()))) {
+        if (!WriteAll(std::filesystem::path(a.out) / (name + ".bytes"),
+                      Bytes(image.begin(), image.end()))) {
             std::cerr << "qx-module-packer: cannot write metadata for " << name << "\n";
             return 1;
         }

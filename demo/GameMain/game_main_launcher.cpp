@@ -18,10 +18,11 @@
 namespace GameMain {
 
 class Launcher : public platform::Behaviour {
-protected:
+  protected:
     void Start() override {
         std::printf("GameMain.Launcher started: build %s on %s at frame %lld\n", GAMEMAIN_BUILD,
-                    gameObject() ? gameObject()->Path().c_str() : "?", platform::Time::frameCount());
+                    gameObject() ? gameObject()->Path().c_str() : "?",
+                    platform::Time::frameCount());
         std::fflush(stdout);
     }
     void Update() override {
@@ -34,7 +35,7 @@ protected:
         }
     }
 
-private:
+  private:
     static constexpr float kRunSeconds = 5.5f;
     float elapsed_ = 0;
     bool quitting_ = false;
@@ -43,7 +44,9 @@ private:
 }  // namespace GameMain
 
 namespace {
-std::shared_ptr<platform::Component> MakeLauncher() { return std::make_shared<GameMain::Launcher>(); }
+std::shared_ptr<platform::Component> MakeLauncher() {
+    return std::make_shared<GameMain::Launcher>();
+}
 const platform::ModuleComponentType kTypes[] = {{"GameMain.Launcher", &MakeLauncher}};
 const platform::ModuleDescriptor kModule = QX_MODULE_DESCRIPTOR("GameMain", GAMEMAIN_BUILD, kTypes);
 }  // namespace

@@ -9,7 +9,7 @@
 namespace platform {
 
 class AsyncOperation {
-public:
+  public:
     virtual ~AsyncOperation() = default;
     virtual bool IsDone() const = 0;
     // 0 to 1; 1 once done.

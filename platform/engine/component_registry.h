@@ -19,7 +19,7 @@ struct ComponentType {
 };
 
 class ComponentRegistry {
-public:
+  public:
     static void Register(ComponentType type);
     static std::optional<ComponentType> Find(std::string_view fullName);
 

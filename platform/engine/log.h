@@ -11,7 +11,7 @@ namespace platform {
 enum class LogLevel { Info, Warning, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }

@@ -61,7 +61,9 @@ Player& Player::Current() {
     return *p;
 }
 
-Player* Player::CurrentOrNull() { return gCurrent.load(); }
+Player* Player::CurrentOrNull() {
+    return gCurrent.load();
+}
 
 double Player::RealtimeSinceStartup() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -92,8 +94,10 @@ int Player::Run(int targetFrameRate, double maxSeconds) {
         auto now = clock::now();
         Tick(static_cast<float>(std::chrono::duration<double>(now - last).count()));
         last = now;
-        if (maxSeconds > 0 && std::chrono::duration<double>(clock::now() - start).count() > maxSeconds) {
-            Log::Error("Player: stopped after " + std::to_string(maxSeconds) + " s without a quit request");
+        if (maxSeconds > 0 &&
+            std::chrono::duration<double>(clock::now() - start).count() > maxSeconds) {
+            Log::Error("Player: stopped after " + std::to_string(maxSeconds) +
+                       " s without a quit request");
             exitCode_ = 2;
             break;
         }
@@ -214,16 +218,20 @@ void RemoveFrom(std::vector<std::shared_ptr<SceneObject>>& list, const SceneObje
 
 }  // namespace
 
-void Player::Reparent(const std::shared_ptr<SceneObject>& object, const std::shared_ptr<SceneObject>& parent) {
+void Player::Reparent(const std::shared_ptr<SceneObject>& object,
+                      const std::shared_ptr<SceneObject>& parent) {
     if (!object || object->IsDestroyed()) return;
     for (auto p = parent.get(); p; p = p->parent_.get()) {
         if (p == object.get()) {
-            Log::Error("SetParent: " + object->name() + " cannot become a child of its own descendant");
+            Log::Error("SetParent: " + object->name() +
+                       " cannot become a child of its own descendant");
             return;
         }
     }
-    if (auto old = object->parent_.lock()) RemoveFrom(old->children_, object.get());
-    else RemoveFrom(roots_, object.get());
+    if (auto old = object->parent_.lock())
+        RemoveFrom(old->children_, object.get());
+    else
+        RemoveFrom(roots_, object.get());
     if (parent && !parent->IsDestroyed()) {
         object->parent_ = Ref<SceneObject>(parent);
         parent->children_.push_back(object);
@@ -254,7 +262,8 @@ void Player::DestroyTree(const std::shared_ptr<SceneObject>& object) {
     bool active = object->activeInHierarchy();
     for (auto& c : object->components_) {
         if (c->IsDestroyed()) continue;
-        if (active && c->enabled_ && c->enabledCalled_) Guard(*c, "OnDisabled", [&] { c->OnDisabled(); });
+        if (active && c->enabled_ && c->enabledCalled_)
+            Guard(*c, "OnDisabled", [&] { c->OnDisabled(); });
         Guard(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
         StopRoutinesOf(c.get());
         c->destroyed_ = true;
@@ -269,15 +278,18 @@ void Player::DestroyObjectNow(const std::shared_ptr<SceneObject>& object) {
     if (!object || object->IsDestroyed()) return;
     auto keep = object;  // hooks may drop the last other owner
     DestroyTree(keep);
-    if (auto parent = keep->parent_.weak().lock()) RemoveFrom(parent->children_, keep.get());
-    else RemoveFrom(roots_, keep.get());
+    if (auto parent = keep->parent_.weak().lock())
+        RemoveFrom(parent->children_, keep.get());
+    else
+        RemoveFrom(roots_, keep.get());
     keep->children_.clear();
     keep->components_.clear();
 }
 
 void Player::DestroyComponentNow(const std::shared_ptr<Component>& c) {
     if (!c || c->IsDestroyed()) return;
-    if (c->IsActiveAndEnabled() && c->enabledCalled_) Guard(*c, "OnDisabled", [&] { c->OnDisabled(); });
+    if (c->IsActiveAndEnabled() && c->enabledCalled_)
+        Guard(*c, "OnDisabled", [&] { c->OnDisabled(); });
     Guard(*c, "OnDestroyed", [&] { c->OnDestroyed(); });
     StopRoutinesOf(c.get());
     c->destroyed_ = true;
@@ -332,7 +344,8 @@ bool Player::Advance(RoutineState& r) {
             r.wait = y;
             r.yieldFrame = time_.frameCount;
             if (auto w = std::get_if<WaitForSeconds>(&y)) r.resumeAt = time_.time + w->seconds;
-            if (auto w = std::get_if<WaitForSecondsRealtime>(&y)) r.resumeAt = time_.unscaledTime + w->seconds;
+            if (auto w = std::get_if<WaitForSecondsRealtime>(&y))
+                r.resumeAt = time_.unscaledTime + w->seconds;
             return true;
         }
     } catch (const std::exception& e) {
@@ -349,12 +362,18 @@ bool Player::Due(const RoutineState& r) const {
     return std::visit(
         [&](auto& w) -> bool {
             using W = std::decay_t<decltype(w)>;
-            if constexpr (std::is_same_v<W, WaitForSeconds>) return time_.time >= r.resumeAt;
-            else if constexpr (std::is_same_v<W, WaitForSecondsRealtime>) return time_.unscaledTime >= r.resumeAt;
-            else if constexpr (std::is_same_v<W, WaitUntil>) return !w.condition || w.condition();
-            else if constexpr (std::is_same_v<W, WaitWhile>) return !w.condition || !w.condition();
-            else if constexpr (std::is_same_v<W, AsyncOperationPtr>) return !w || w->IsDone();
-            else return true;
+            if constexpr (std::is_same_v<W, WaitForSeconds>)
+                return time_.time >= r.resumeAt;
+            else if constexpr (std::is_same_v<W, WaitForSecondsRealtime>)
+                return time_.unscaledTime >= r.resumeAt;
+            else if constexpr (std::is_same_v<W, WaitUntil>)
+                return !w.condition || w.condition();
+            else if constexpr (std::is_same_v<W, WaitWhile>)
+                return !w.condition || !w.condition();
+            else if constexpr (std::is_same_v<W, AsyncOperationPtr>)
+                return !w || w->IsDone();
+            else
+                return true;
         },
         r.wait);
 }

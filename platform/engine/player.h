@@ -33,7 +33,7 @@ struct PlayerOptions {
 };
 
 class Player {
-public:
+  public:
     explicit Player(PlayerOptions options = {});
     ~Player();
     Player(const Player&) = delete;
@@ -73,7 +73,8 @@ public:
     void RegisterComponent(const std::shared_ptr<Component>& c);
     std::vector<Ref<Component>> Components() const;
     std::vector<std::shared_ptr<SceneObject>> Roots() const { return roots_; }
-    void Reparent(const std::shared_ptr<SceneObject>& object, const std::shared_ptr<SceneObject>& parent);
+    void Reparent(const std::shared_ptr<SceneObject>& object,
+                  const std::shared_ptr<SceneObject>& parent);
     void MarkForDestroy(const std::shared_ptr<SceneObject>& object);
     void MarkForDestroy(const std::shared_ptr<Component>& component);
     void DestroyObjectNow(const std::shared_ptr<SceneObject>& object);
@@ -84,7 +85,7 @@ public:
     void StopRoutinesOf(const Component* owner);
     size_t RunningRoutineCount() const { return routines_.size(); }
 
-private:
+  private:
     struct RoutineState;
     void RunStarts();
     void RunUpdates();

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
+    Load();
+}
 
 void Prefs::Load() {
     std::ifstream in(file_, std::ios::binary);
@@ -16,9 +18,12 @@ void Prefs::Load() {
         auto doc = nlohmann::json::parse(in);
         for (auto& [key, v] : doc.items()) {
             const auto& type = v.at("type").get_ref<const std::string&>();
-            if (type == "int") values_[key] = v.at("value").get<int>();
-            else if (type == "float") values_[key] = v.at("value").get<float>();
-            else if (type == "string") values_[key] = v.at("value").get<std::string>();
+            if (type == "int")
+                values_[key] = v.at("value").get<int>();
+            else if (type == "float")
+                values_[key] = v.at("value").get<float>();
+            else if (type == "string")
+                values_[key] = v.at("value").get<std::string>();
         }
     } catch (const std::exception& e) {
         // A damaged file loses the preferences, as a fresh install would.
@@ -96,7 +101,9 @@ void Prefs::Save() {
         std::visit(
             [&](auto& x) {
                 using X = std::decay_t<decltype(x)>;
-                const char* type = std::is_same_v<X, int> ? "int" : std::is_same_v<X, float> ? "float" : "string";
+                const char* type = std::is_same_v<X, int>     ? "int"
+                                   : std::is_same_v<X, float> ? "float"
+                                                              : "string";
                 doc[key] = {{"type", type}, {"value", x}};
             },
             v);

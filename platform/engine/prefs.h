@@ -14,7 +14,7 @@
 namespace platform {
 
 class Prefs {
-public:
+  public:
     Prefs() = default;  // in memory only
     explicit Prefs(std::filesystem::path file);
 
@@ -30,7 +30,7 @@ public:
     // Writes the file if anything changed since the last save.
     void Save();
 
-private:
+  private:
     using Value = std::variant<int, float, std::string>;
     void Load();
 

@@ -10,11 +10,11 @@
 namespace platform {
 
 class Object {
-public:
+  public:
     virtual ~Object() = default;
     bool IsDestroyed() const { return destroyed_; }
 
-protected:
+  protected:
     friend class Player;
     friend class SceneObject;
     bool destroyed_ = false;
@@ -22,13 +22,12 @@ protected:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const std::shared_ptr<T>& p) : p_(p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : p_(other.weak()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : p_(other.weak()) {}
 
     // The object, or null once it is destroyed. Do not keep it past the frame.
     T* get() const {
@@ -51,7 +50,7 @@ public:
     }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
-private:
+  private:
     std::weak_ptr<T> p_;
 };
 

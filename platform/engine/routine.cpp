@@ -28,6 +28,8 @@ const Yield& Routine::Current() const {
     return handle_ ? handle_.promise().current : none;
 }
 
-void Routine::Reset() { throw std::logic_error("a routine cannot be reset"); }
+void Routine::Reset() {
+    throw std::logic_error("a routine cannot be reset");
+}
 
 }  // namespace platform

@@ -48,7 +48,7 @@ using Yield = std::variant<std::monostate, WaitForSeconds, WaitForSecondsRealtim
                            WaitWhile, AsyncOperationPtr, EnumeratorPtr>;
 
 class IEnumerator {
-public:
+  public:
     virtual ~IEnumerator() = default;
     virtual bool MoveNext() = 0;
     virtual const Yield& Current() const = 0;
@@ -57,27 +57,39 @@ public:
 
 class Routine;
 
-inline Yield MakeYield(std::nullptr_t) { return {}; }
-inline Yield MakeYield(std::monostate) { return {}; }
-inline Yield MakeYield(WaitForSeconds w) { return w; }
-inline Yield MakeYield(WaitForSecondsRealtime w) { return w; }
-inline Yield MakeYield(WaitUntil w) { return w; }
-inline Yield MakeYield(WaitWhile w) { return w; }
-inline Yield MakeYield(Yield y) { return y; }
+inline Yield MakeYield(std::nullptr_t) {
+    return {};
+}
+inline Yield MakeYield(std::monostate) {
+    return {};
+}
+inline Yield MakeYield(WaitForSeconds w) {
+    return w;
+}
+inline Yield MakeYield(WaitForSecondsRealtime w) {
+    return w;
+}
+inline Yield MakeYield(WaitUntil w) {
+    return w;
+}
+inline Yield MakeYield(WaitWhile w) {
+    return w;
+}
+inline Yield MakeYield(Yield y) {
+    return y;
+}
 template <class T>
-    requires std::derived_from<T, AsyncOperation>
-Yield MakeYield(std::shared_ptr<T> op) {
+requires std::derived_from<T, AsyncOperation> Yield MakeYield(std::shared_ptr<T> op) {
     return AsyncOperationPtr(std::move(op));
 }
 template <class T>
-    requires std::derived_from<T, IEnumerator>
-Yield MakeYield(std::shared_ptr<T> e) {
+requires std::derived_from<T, IEnumerator> Yield MakeYield(std::shared_ptr<T> e) {
     return EnumeratorPtr(std::move(e));
 }
 Yield MakeYield(Routine&& r);
 
 class Routine final : public IEnumerator {
-public:
+  public:
     struct promise_type {
         Yield current;
         std::exception_ptr error;
@@ -111,11 +123,13 @@ public:
     // The routine as a shared enumerator, for starting or nesting it.
     static EnumeratorPtr Share(Routine&& r) { return std::make_shared<Routine>(std::move(r)); }
 
-private:
+  private:
     explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
     std::coroutine_handle<promise_type> handle_;
 };
 
-inline Yield MakeYield(Routine&& r) { return Routine::Share(std::move(r)); }
+inline Yield MakeYield(Routine&& r) {
+    return Routine::Share(std::move(r));
+}
 
 }  // namespace platform

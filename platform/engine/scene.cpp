@@ -40,7 +40,9 @@ void Component::RegisterMessage(std::string method, std::function<void(std::stri
     messages_[std::move(method)] = std::move(handler);
 }
 
-bool Component::HasMessage(std::string_view method) const { return messages_.find(method) != messages_.end(); }
+bool Component::HasMessage(std::string_view method) const {
+    return messages_.find(method) != messages_.end();
+}
 
 Coroutine Behaviour::StartCoroutine(EnumeratorPtr routine) {
     auto self = std::dynamic_pointer_cast<Behaviour>(shared_from_this());
@@ -227,7 +229,8 @@ Ref<SceneObject> FindObject(std::string_view nameOrPath) {
     auto first = nameOrPath.substr(0, slash);
     for (auto& r : roots) {
         auto obj = r.get();
-        if (!obj->activeInHierarchy() || obj->IsMarkedForDestroy() || obj->name() != first) continue;
+        if (!obj->activeInHierarchy() || obj->IsMarkedForDestroy() || obj->name() != first)
+            continue;
         auto found = obj->Find(nameOrPath.substr(slash + 1));
         if (found && found->activeInHierarchy() && !found->IsMarkedForDestroy()) return found;
     }
@@ -251,12 +254,14 @@ bool SendMessage(std::string_view objectName, std::string_view method, std::stri
             try {
                 comp->CallMessage(method, text);
             } catch (const std::exception& e) {
-                Log::Error(std::string("SendMessage ") + std::string(method) + " failed: " + e.what());
+                Log::Error(std::string("SendMessage ") + std::string(method) +
+                           " failed: " + e.what());
             }
         }
     }
     if (!received) {
-        Log::Warning("SendMessage " + std::string(method) + " has no receiver on " + std::string(objectName) + "!");
+        Log::Warning("SendMessage " + std::string(method) + " has no receiver on " +
+                     std::string(objectName) + "!");
     }
     return received;
 }

@@ -32,7 +32,7 @@ class SceneObject;
 class Player;
 
 class Component : public Object, public std::enable_shared_from_this<Component> {
-public:
+  public:
     ~Component() override = default;
 
     Ref<SceneObject> gameObject() const { return owner_; }
@@ -57,7 +57,7 @@ public:
         return Ref<T>(std::dynamic_pointer_cast<T>(shared_from_this()));
     }
 
-protected:
+  protected:
     virtual void OnCreate() {}
     virtual void OnEnabled() {}
     virtual void Start() {}
@@ -65,7 +65,7 @@ protected:
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Player;
 
@@ -85,11 +85,13 @@ struct Coroutine {
 };
 
 class Behaviour : public Component {
-public:
+  public:
     // Starts a routine owned by this behaviour; it advances at once to its
     // first yield and ends with its owner.
     Coroutine StartCoroutine(EnumeratorPtr routine);
-    Coroutine StartCoroutine(Routine&& routine) { return StartCoroutine(Routine::Share(std::move(routine))); }
+    Coroutine StartCoroutine(Routine&& routine) {
+        return StartCoroutine(Routine::Share(std::move(routine)));
+    }
     void StopCoroutine(Coroutine c);
     void StopAllCoroutines();
 };
@@ -106,13 +108,12 @@ public:
 #include <string_view>
 #include <vector>
 
-
 namespace platform {
 
 class Component;
 
 class SceneObject : public Object, public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     // Makes an object in the current player's scene, under parent if given.
     static Ref<SceneObject> Create(std::string name, Ref<SceneObject> parent = {});
 
@@ -156,7 +157,8 @@ public:
     std::vector<Ref<T>> GetComponents() const {
         std::vector<Ref<T>> out;
         for (auto& c : components_)
-            if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->IsDestroyed()) out.emplace_back(t);
+            if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->IsDestroyed())
+                out.emplace_back(t);
         return out;
     }
     std::vector<Ref<Component>> Components() const;
@@ -166,7 +168,7 @@ public:
     bool SurvivesSceneChange() const;
     bool IsMarkedForDestroy() const { return markedForDestroy_; }
 
-private:
+  private:
     friend class Player;
     static void NotifyActivity(SceneObject& object, bool nowActive);
     void AttachComponent(const std::shared_ptr<Component>& c, std::string typeName);
@@ -237,7 +239,6 @@ std::vector<Ref<T>> FindObjectsOfType(bool includeInactive = false) {
 bool SendMessage(std::string_view objectName, std::string_view method, std::string_view text);
 
 }  // namespace platform
-
 
 namespace platform {
 template <class T>

@@ -11,18 +11,30 @@ const TimeState& Now() {
 }
 }  // namespace
 
-float Time::deltaTime() { return Now().deltaTime; }
-float Time::unscaledDeltaTime() { return Now().unscaledDeltaTime; }
-float Time::timeScale() { return Now().timeScale; }
+float Time::deltaTime() {
+    return Now().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return Now().unscaledDeltaTime;
+}
+float Time::timeScale() {
+    return Now().timeScale;
+}
 void Time::SetTimeScale(float scale) {
     if (auto p = Player::CurrentOrNull()) p->time().timeScale = scale < 0 ? 0 : scale;
 }
-double Time::time() { return Now().time; }
-double Time::unscaledTime() { return Now().unscaledTime; }
+double Time::time() {
+    return Now().time;
+}
+double Time::unscaledTime() {
+    return Now().unscaledTime;
+}
 double Time::realtimeSinceStartup() {
     auto p = Player::CurrentOrNull();
     return p ? p->RealtimeSinceStartup() : 0;
 }
-long long Time::frameCount() { return Now().frameCount; }
+long long Time::frameCount() {
+    return Now().frameCount;
+}
 
 }  // namespace platform

@@ -8,13 +8,13 @@ struct TimeState {
     float deltaTime = 0;          // scaled: stands still while timeScale is 0
     float unscaledDeltaTime = 0;  // real frame time
     float timeScale = 1;
-    double time = 0;              // scaled seconds since start
-    double unscaledTime = 0;      // unscaled seconds since start
+    double time = 0;          // scaled seconds since start
+    double unscaledTime = 0;  // unscaled seconds since start
     long long frameCount = 0;
 };
 
 class Time {
-public:
+  public:
     static float deltaTime();
     static float unscaledDeltaTime();
     static float timeScale();

@@ -11,7 +11,7 @@ using namespace TOLVANE::HotUpdate;
 namespace {
 
 class BootstrapEvents : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         platform::JavaBridge::Reset();
@@ -42,7 +42,8 @@ TEST_F(BootstrapEvents, EachEventGoesToTgeThenAodeWithTheSameText) {
     EXPECT_EQ(tge[0].args, aode[0].args);
     EXPECT_EQ(std::get<std::string>(tge[0].args[0]), "kvt_dll_fail");
     // Quotes and line breaks of an error message stay valid JSON.
-    EXPECT_EQ(std::get<std::string>(tge[0].args[1]), "{\"file\": \"GameMain\",\"error\": \"cut \\\"short\\\"\\nat 5\"}");
+    EXPECT_EQ(std::get<std::string>(tge[0].args[1]),
+              "{\"file\": \"GameMain\",\"error\": \"cut \\\"short\\\"\\nat 5\"}");
     EXPECT_EQ(std::get<std::string>(tge[1].args[1]), "");
     EXPECT_TRUE(tge[0].attached);
 }

@@ -44,7 +44,7 @@ std::string Shell(const std::string& command, int* status = nullptr) {
 }
 
 class EndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!qxtest::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
         fs::create_directories(cdn.root() / "prod/hotfix");
@@ -55,7 +55,8 @@ protected:
     void Publish(const std::string& moduleFolder) {
         auto row = Shell((kBuild / "bin/qx-module-packer").string() + " zip --in " +
                          (kBuild / "demo/modules" / moduleFolder / "libGameMain.so").string() +
-                         " --entry GameMain_25.dll.bytes --out " + (cdn.root() / "modules/GameMain_25.zip").string() +
+                         " --entry GameMain_25.dll.bytes --out " +
+                         (cdn.root() / "modules/GameMain_25.zip").string() +
                          " --key-row GameMain_25 --url " + cdn.Url("/modules/GameMain_25.zip"));
         ASSERT_FALSE(row.empty());
         qxtest::WriteFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv",
@@ -64,14 +65,17 @@ protected:
 
     PlayerRun Start(const std::string& cdnUrl) {
         PlayerRun r;
-        r.output = Shell((kBuild / "bin/qxplayer").string() + " --data " + (kBuild / "demo/packaged").string() +
-                             " --writable " + (dir.path() / "writable").string() + " --cdn " + cdnUrl +
+        r.output = Shell((kBuild / "bin/qxplayer").string() + " --data " +
+                             (kBuild / "demo/packaged").string() + " --writable " +
+                             (dir.path() / "writable").string() + " --cdn " + cdnUrl +
                              " --fps 120 --max-seconds 30 2>&1",
                          &r.exitCode);
         return r;
     }
 
-    fs::path Internal(const std::string& name) const { return dir.path() / "writable/internal" / name; }
+    fs::path Internal(const std::string& name) const {
+        return dir.path() / "writable/internal" / name;
+    }
 
     qxtest::TempDir dir;
     qxtest::NginxServer cdn;
@@ -136,11 +140,13 @@ TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {
     fs::copy(kBuild / "demo/packaged", data);
     qxtest::WriteFile(data / "GameMain_25.dll.bytes", std::string(4096, 'x'));
     PlayerRun run;
-    run.output = Shell((kBuild / "bin/qxplayer").string() + " --data " + data.string() + " --writable " +
-                           (dir.path() / "writable").string() + " --cdn http://127.0.0.1:1 --max-seconds 30 2>&1",
+    run.output = Shell((kBuild / "bin/qxplayer").string() + " --data " + data.string() +
+                           " --writable " + (dir.path() / "writable").string() +
+                           " --cdn http://127.0.0.1:1 --max-seconds 30 2>&1",
                        &run.exitCode);
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("start-up failed: HotUpdate: the packaged module GameMain cannot be loaded"),
+    EXPECT_NE(run.output.find(
+                  "start-up failed: HotUpdate: the packaged module GameMain cannot be loaded"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("GameMain.Launcher started"), std::string::npos);

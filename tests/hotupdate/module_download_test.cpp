@@ -23,7 +23,7 @@ const char* kModulePath = "/modules/GameMain_25.zip";
 // The configuration download and the module downloads against a scripted
 // CDN on loopback.
 class ModuleDownload : public qxtest::BootstrapFixture {
-protected:
+  protected:
     void SetUp() override {
         BootstrapFixture::SetUp();
         HotUpdateInfo::CdnBaseUrl = server.Url("");
@@ -47,9 +47,11 @@ protected:
         return qxtest::ReadFile(file);
     }
 
-    std::string Row(const std::string& key, const std::string& sha, const std::string& percent = "100",
-                    const std::string& nextUse = "1", const std::string& country = "ALL") const {
-        return key + "," + server.Url(kModulePath) + "," + sha + "," + percent + "," + nextUse + "," + country + "\n";
+    std::string Row(const std::string& key, const std::string& sha,
+                    const std::string& percent = "100", const std::string& nextUse = "1",
+                    const std::string& country = "ALL") const {
+        return key + "," + server.Url(kModulePath) + "," + sha + "," + percent + "," + nextUse +
+               "," + country + "\n";
     }
     void Publish(const std::string& rows) {
         server.AddFile(kConfigPath, "Key,Url,SHA,Percent,NextUse,Country\n" + rows);
@@ -88,7 +90,6 @@ protected:
         ASSERT_TRUE(TickUntil([&] { return log->Contains("downurl:"); }));
     }
 
-
     qxtest::HttpTestServer server;
     Bytes update, scrambledUpdate;
     std::string updateSha;
@@ -103,8 +104,9 @@ TEST_F(ModuleDownload, NextUseUpdateIsStoredAsBackupAndPromotedAtTheNextStart) {
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
     ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
     EXPECT_EQ(qxtest::ReadFile(Internal("QXHOT_Back_Release_GameMain")), "25|" + updateSha);
-    EXPECT_EQ(EventNames(), (std::vector<std::string>{"kvt_download_hu_config", "kvt_download_hu_config_success",
-                                                      "kvt_dll", "kvt_dll_success"}));
+    EXPECT_EQ(EventNames(),
+              (std::vector<std::string>{"kvt_download_hu_config", "kvt_download_hu_config_success",
+                                        "kvt_dll", "kvt_dll_success"}));
     // The archive was removed after extraction.
     EXPECT_FALSE(fs::exists(Internal("downloadBackUpDll/GameMain/zip/dllName.zip")));
 
@@ -182,7 +184,8 @@ TEST_F(ModuleDownload, CountryGateRefusalStillStoresTheDraw) {
     BuildScene();
     ASSERT_TRUE(RunToHandOver());
     ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate percent is : "); }));
-    EXPECT_NE(player->prefs().GetString("HotUpdatePercent").rfind("GameMain&25&", 0), std::string::npos);
+    EXPECT_NE(player->prefs().GetString("HotUpdatePercent").rfind("GameMain&25&", 0),
+              std::string::npos);
 }
 
 TEST_F(ModuleDownload, RefusedConfigurationEndsInTheFailureHook) {
@@ -199,10 +202,11 @@ TEST_F(ModuleDownload, DownloadErrorRunsTheFailureHookBeforeTheFailureEvent) {
     int sink = platform::Log::AddSink([&](platform::LogLevel, std::string_view text) {
         if (text == "HotUpdate:OnDownloadConfigFailed") sequence.emplace_back(text);
     });
-    host->SetHandler("com.zarp.sdk.base.QXSDK", "TGE", [&](const platform::RecordingJavaHost::Call& call) {
-        sequence.push_back("event " + std::get<std::string>(call.args.at(0)));
-        return platform::JavaResult{};
-    });
+    host->SetHandler("com.zarp.sdk.base.QXSDK", "TGE",
+                     [&](const platform::RecordingJavaHost::Call& call) {
+                         sequence.push_back("event " + std::get<std::string>(call.args.at(0)));
+                         return platform::JavaResult{};
+                     });
     auto launcher = BuildScene();
     RunToConfigurationRequest();
     // The three attempts of the direct routine take longer than the 5 s
@@ -210,7 +214,8 @@ TEST_F(ModuleDownload, DownloadErrorRunsTheFailureHookBeforeTheFailureEvent) {
     launcher->curTimingForConfig = 60;
     ASSERT_TRUE(TickUntil([&] { return sequence.size() >= 3; }, 1000));
     platform::Log::RemoveSink(sink);
-    EXPECT_EQ(sequence, (std::vector<std::string>{"event kvt_download_hu_config", "HotUpdate:OnDownloadConfigFailed",
+    EXPECT_EQ(sequence, (std::vector<std::string>{"event kvt_download_hu_config",
+                                                  "HotUpdate:OnDownloadConfigFailed",
                                                   "event kvt_download_hu_config_fail"}));
     auto fail = host->CallsTo("TGE").back();
     EXPECT_NE(std::get<std::string>(fail.args.at(1)).find("\"Response\": "), std::string::npos);
@@ -227,7 +232,8 @@ TEST_F(ModuleDownload, ConfigurationArrivingAfterFiveSecondsIsIgnored) {
     EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
     // The late answer arrives and changes nothing.
     auto start = std::chrono::steady_clock::now();
-    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); }, 1000);
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); },
+              1000);
     EXPECT_FALSE(log->Contains("HotUpdate:OnDownloadConfigSuccess"));
     EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
     EXPECT_TRUE(HandedOver());
@@ -271,7 +277,8 @@ TEST_F(ModuleDownload, ImmediateDownloadThatTimesOutIsAbandoned) {
     ASSERT_TRUE(RunToHandOver());
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
     auto start = std::chrono::steady_clock::now();
-    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); }, 1000);
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); },
+              1000);
     EXPECT_EQ(EventCount("kvt_dll_time_out"), 1u);
     EXPECT_EQ(EventCount("kvt_dll_success"), 0u);
     EXPECT_EQ(EventCount("kvt_dll_fail"), 0u);
@@ -293,7 +300,8 @@ TEST_F(ModuleDownload, NextUseJobsOfTwoModulesRunSideBySide) {
     manager.BackUpDownlodDll(std::make_shared<DllVersion>("A", 25, ""), "A_25");
     manager.BackUpDownlodDll(std::make_shared<DllVersion>("B", 25, ""), "B_25");
     ASSERT_TRUE(TickUntil([&] {
-        return log->Contains("HotUpdate 保存NextUse成功:A") && log->Contains("HotUpdate 保存NextUse成功:B");
+        return log->Contains("HotUpdate 保存NextUse成功:A") &&
+               log->Contains("HotUpdate 保存NextUse成功:B");
     }));
     EXPECT_TRUE(fs::exists(Internal("Release_BackUp_A.dll.bytes")));
     EXPECT_TRUE(fs::exists(Internal("Release_BackUp_B.dll.bytes")));
@@ -324,10 +332,12 @@ TEST_F(ModuleDownload, LocalDebugModeTakesTheConfigurationAndModuleFilesDirectly
     HotUpdateInfo::isLocalDebug = true;
     HotUpdateInfo::ConfigDownloadMode = 2;  // through the bootstrap's own downloader
     HotUpdateInfo::LocalConfigUrl = server.Url("/local/HotUpdateConfig2_android.csv");
-    server.AddFile("/local/GameMain_25.dll.bytes", std::string(scrambledUpdate.begin(), scrambledUpdate.end()));
-    server.AddFile("/local/HotUpdateConfig2_android.csv", "Key,Url,SHA,Percent,NextUse,Country\nGameMain_25," +
-                                                             server.Url("/local/GameMain_25.dll.bytes") + "," +
-                                                             updateSha + ",100,1,ALL\n");
+    server.AddFile("/local/GameMain_25.dll.bytes",
+                   std::string(scrambledUpdate.begin(), scrambledUpdate.end()));
+    server.AddFile("/local/HotUpdateConfig2_android.csv",
+                   "Key,Url,SHA,Percent,NextUse,Country\nGameMain_25," +
+                       server.Url("/local/GameMain_25.dll.bytes") + "," + updateSha +
+                       ",100,1,ALL\n");
     BuildScene();
     ASSERT_TRUE(RunToHandOver());
     ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
@@ -344,7 +354,10 @@ TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
     std::vector<std::string> got;
     for (const char* path : {"/a", "/b", "/missing"}) {
         LocalDownloader::CreateDownload(
-            server.Url(path), [&got, path](const Bytes& data) { got.push_back(path + std::string("=") + std::string(data.begin(), data.end())); },
+            server.Url(path),
+            [&got, path](const Bytes& data) {
+                got.push_back(path + std::string("=") + std::string(data.begin(), data.end()));
+            },
             [&got, path](const std::string&) { got.push_back(path + std::string(" failed")); });
     }
     for (int i = 0; i < 500 && got.size() < 3; ++i) {

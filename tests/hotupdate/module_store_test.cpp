@@ -17,7 +17,7 @@ const char* kBackup = "Release_BackUp_GameMain.dll.bytes";
 const char* kBackupRecord = "QXHOT_Back_Release_GameMain";
 
 class ModuleStore : public qxtest::BootstrapFixture {
-protected:
+  protected:
     // The stored module: the demo image with a marker byte appended, so its
     // image is told apart from the packaged one by its size.
     Bytes StoredImage() const {
@@ -25,7 +25,9 @@ protected:
         b.push_back('S');
         return b;
     }
-    std::shared_ptr<DllVersion> Module() const { return HotUpdateManager::Instance().hotUpdateDlls.at(0); }
+    std::shared_ptr<DllVersion> Module() const {
+        return HotUpdateManager::Instance().hotUpdateDlls.at(0);
+    }
 };
 
 }  // namespace
@@ -35,7 +37,8 @@ TEST(ModuleDigest, ShaOfEmptyInputAndScrambleCopyVersusInPlace) {
               "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
               "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
 
-    auto original = std::make_shared<Bytes>(Bytes{0, 1, 2, 3, 250, 251, 252, 253, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    auto original = std::make_shared<Bytes>(
+        Bytes{0, 1, 2, 3, 250, 251, 252, 253, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
     const Bytes before = *original;
     auto copy = HotUpdateManager::Encrypt(original, true);
     EXPECT_NE(copy, original);
@@ -43,7 +46,8 @@ TEST(ModuleDigest, ShaOfEmptyInputAndScrambleCopyVersusInPlace) {
     EXPECT_NE(*copy, before);
     // Byte i is XORed with key character i mod 16.
     for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ((*copy)[i], before[i] ^ static_cast<std::uint8_t>(HotUpdateInfo::moduleKey[i % 16]));
+        EXPECT_EQ((*copy)[i],
+                  before[i] ^ static_cast<std::uint8_t>(HotUpdateInfo::moduleKey[i % 16]));
 
     auto same = HotUpdateManager::Encrypt(original, false);
     EXPECT_EQ(same, original);

@@ -12,7 +12,7 @@ using namespace TOLVANE::HotUpdate;
 namespace {
 
 class RollOutRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetConsole(false);
         HotUpdateInfo::Reset();
@@ -35,15 +35,17 @@ TEST_F(RollOutRules, CountryGate) {
         bool admitted;
     };
     const Case cases[] = {
-        {"en-US", "ALL", true},    {"fr-FR", "XX#ALL", true}, {"fr-FR", "", true},
-        {"fr-FR", "#", true},      {"en-US", "US#CA", true},  {"fr-FR", "US#CA", false},
-        {"en-US", "us", false},    {"en_CA.UTF-8", "US#CA", true},
+        {"en-US", "ALL", true},   {"fr-FR", "XX#ALL", true},
+        {"fr-FR", "", true},      {"fr-FR", "#", true},
+        {"en-US", "US#CA", true}, {"fr-FR", "US#CA", false},
+        {"en-US", "us", false},   {"en_CA.UTF-8", "US#CA", true},
         {"C", "US#CA", false},  // a culture without a region refuses a list
         {"C", "", true},
     };
     for (const auto& c : cases) {
         HotUpdateInfo::cultureName = c.culture;
-        EXPECT_EQ(HotUpdateInfo::CheckCountry(c.codes), c.admitted) << c.culture << " / " << c.codes;
+        EXPECT_EQ(HotUpdateInfo::CheckCountry(c.codes), c.admitted)
+            << c.culture << " / " << c.codes;
     }
 }
 
@@ -64,7 +66,8 @@ TEST_F(RollOutRules, PercentDrawIsKeptPerVersionAndAdmitsBelowTheTarget) {
     EXPECT_EQ(entry.first, 26);
     EXPECT_GE(entry.second, 0);
     EXPECT_LT(entry.second, 100);
-    EXPECT_EQ(prefs.GetString("HotUpdatePercent"), "GameMain&26&" + std::to_string(entry.second) + "|");
+    EXPECT_EQ(prefs.GetString("HotUpdatePercent"),
+              "GameMain&26&" + std::to_string(entry.second) + "|");
 }
 
 TEST_F(RollOutRules, DrawSurvivesARestart) {

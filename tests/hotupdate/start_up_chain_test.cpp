@@ -12,8 +12,8 @@
 #include "platform/engine/time.h"
 #include "platform/modules/assembly.h"
 #include "platform/modules/assembly_registry.h"
-#include "platform/modules/module_abi.h"
 #include "platform/modules/metadata_loader.h"
+#include "platform/modules/module_abi.h"
 #include "support/bootstrap_fixture.h"
 
 using namespace TOLVANE::HotUpdate;
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class StartUpChain : public qxtest::BootstrapFixture {
-protected:
+  protected:
     // The frame in which each line was first logged.
     std::map<std::string, long long> frames;
     int sink = 0;
@@ -51,7 +51,8 @@ TEST_F(StartUpChain, StagesRunInOrderAndLoadingStartsWithTheConfigurationStage) 
     ASSERT_TRUE(RunToHandOver()) << chainFailure;
     // No CDN answers: the configuration stage is still trying at the hand-over.
     const char* order[] = {"HotUpdate:OnCompleteAotMetadataPreLoad", "HotUpdate:OnCompleteCheckDll",
-                           "HotUpdate:Skip Donwload Config 下次启动生效", "HotUpdate:OnLoadDllFinish"};
+                           "HotUpdate:Skip Donwload Config 下次启动生效",
+                           "HotUpdate:OnLoadDllFinish"};
     size_t last = 0;
     for (auto line : order) {
         auto at = Position(line);
@@ -60,7 +61,8 @@ TEST_F(StartUpChain, StagesRunInOrderAndLoadingStartsWithTheConfigurationStage) 
         last = at;
     }
     // The module load starts in the frame the configuration stage starts.
-    EXPECT_EQ(frames.at("HotUpdate:OnCompleteCheckDll"), frames.at("HotUpdate:Skip Donwload Config 下次启动生效"));
+    EXPECT_EQ(frames.at("HotUpdate:OnCompleteCheckDll"),
+              frames.at("HotUpdate:Skip Donwload Config 下次启动生效"));
     // Every metadata image was handed to the loader.
     EXPECT_EQ(platform::MetadataLoader::LoadedMetadata(), HotUpdateInfo::aotMetadataAssemblies);
 
@@ -127,15 +129,19 @@ TEST_F(StartUpChain, MissingUiRootIsReportedNotACrash) {
 namespace {
 
 class InProcessLauncher : public platform::Behaviour {};
-std::shared_ptr<platform::Component> MakeInProcessLauncher() { return std::make_shared<InProcessLauncher>(); }
+std::shared_ptr<platform::Component> MakeInProcessLauncher() {
+    return std::make_shared<InProcessLauncher>();
+}
 const platform::ModuleComponentType kTypes[] = {{"GameMain.Launcher", &MakeInProcessLauncher}};
-const platform::ModuleDescriptor kInProcessGameMain = QX_MODULE_DESCRIPTOR("GameMain", "in-process", kTypes);
+const platform::ModuleDescriptor kInProcessGameMain =
+    QX_MODULE_DESCRIPTOR("GameMain", "in-process", kTypes);
 
 }  // namespace
 
 TEST_F(StartUpChain, WithModulesInTheProcessNoFileNetworkOrSdkCallIsMade) {
     platform::AssemblyRegistry::Reset();  // forget modules earlier tests loaded
-    platform::AssemblyRegistry::RegisterInProcess(platform::Assembly::FromDescriptor(kInProcessGameMain));
+    platform::AssemblyRegistry::RegisterInProcess(
+        platform::Assembly::FromDescriptor(kInProcessGameMain));
     HotUpdateInfo::isRemoveHotupdate = true;
     fs::remove_all(packaged);  // nothing on disk to read
     BuildScene();

@@ -15,14 +15,16 @@ namespace {
 std::vector<std::string> gEvents;
 
 class Probe : public Behaviour {
-public:
+  public:
     std::string tag = "probe";
     int updates = 0;
 
-protected:
+  protected:
     void OnCreate() override { gEvents.push_back(tag + ".create"); }
     void OnEnabled() override { gEvents.push_back(tag + ".enable"); }
-    void Start() override { gEvents.push_back(tag + ".start@" + std::to_string(Time::frameCount())); }
+    void Start() override {
+        gEvents.push_back(tag + ".start@" + std::to_string(Time::frameCount()));
+    }
     void Update() override {
         ++updates;
         gEvents.push_back(tag + ".update@" + std::to_string(Time::frameCount()));
@@ -32,7 +34,7 @@ protected:
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetConsole(false);
         gEvents.clear();
@@ -60,7 +62,8 @@ TEST_F(EngineTest, LifecycleRunsCreateInsideAddStartBeforeFirstUpdateAndDeferred
     player.Tick(0.1f);
     EXPECT_FALSE(obj);
     EXPECT_FALSE(probe);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"probe.update@2", "probe.disable", "probe.destroy"}));
+    EXPECT_EQ(gEvents,
+              (std::vector<std::string>{"probe.update@2", "probe.disable", "probe.destroy"}));
 }
 
 TEST_F(EngineTest, DestroyNowAndInactiveObjects) {

@@ -70,7 +70,8 @@ void BootstrapFixture::TearDown() {
 
 const Bytes& BootstrapFixture::ModuleImage() {
     static const Bytes image = [] {
-        auto text = ReadFile(std::filesystem::path(QX_BUILD_DIR) / "demo/modules/25/libGameMain.so");
+        auto text =
+            ReadFile(std::filesystem::path(QX_BUILD_DIR) / "demo/modules/25/libGameMain.so");
         return Bytes(text.begin(), text.end());
     }();
     return image;
@@ -83,7 +84,8 @@ Bytes BootstrapFixture::Scrambled(Bytes plain) {
 }
 
 void BootstrapFixture::WriteInternal(const std::string& name, const Bytes& data) const {
-    WriteFile(internal / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    WriteFile(internal / name,
+              std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 void BootstrapFixture::WriteInternal(const std::string& name, const std::string& text) const {
@@ -91,7 +93,8 @@ void BootstrapFixture::WriteInternal(const std::string& name, const std::string&
 }
 
 void BootstrapFixture::WritePackaged(const std::string& name, const Bytes& data) const {
-    WriteFile(packaged / name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    WriteFile(packaged / name,
+              std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 platform::Ref<HotUpdateLauncher> BootstrapFixture::BuildScene(bool withUiRoot) {

@@ -20,7 +20,7 @@
 namespace qxtest {
 
 class BootstrapFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

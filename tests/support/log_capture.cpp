@@ -9,7 +9,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { platform::Log::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+    platform::Log::RemoveSink(sink_);
+}
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
     std::lock_guard lock(mutex_);
@@ -23,7 +25,9 @@ std::vector<std::string> LogCapture::Texts() const {
     return out;
 }
 
-bool LogCapture::Contains(const std::string& fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(const std::string& fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(const std::string& fragment) const {
     std::lock_guard lock(mutex_);

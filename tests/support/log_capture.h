@@ -10,7 +10,7 @@
 namespace qxtest {
 
 class LogCapture {
-public:
+  public:
     struct Line {
         platform::LogLevel level;
         std::string text;
@@ -28,7 +28,7 @@ public:
     size_t Count(const std::string& fragment) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
     int sink_;
