@@ -56,6 +56,12 @@ class BasicCsvDataObject {
     const AttributeMap& GetEnumerator() const { return atrributeDic_; }
 
   private:
+    // The value of a column parsed by `parse`, or defVaule after the
+    // policy's failure log.
+    template <class T>
+    T GetForKey(std::string_view key, T defVaule, bool (*parse)(std::string_view, T&),
+                std::string_view failPrefix) const;
+
     const std::string* Find(std::string_view key) const;
 
     std::string major_;

@@ -52,40 +52,36 @@ bool BasicCsvDataObject<Policy>::SetKey(std::string_view key, std::string value)
 }
 
 template <class Policy>
-int BasicCsvDataObject<Policy>::GetIntForKey(std::string_view key, int defVaule) const {
+template <class T>
+T BasicCsvDataObject<Policy>::GetForKey(std::string_view key, T defVaule,
+                                        bool (*parse)(std::string_view, T&),
+                                        std::string_view failPrefix) const {
     std::string value = GetValue(key);
-    int result = 0;
-    if (Policy::ParseInt(value, result)) return result;
-    Policy::ParseFailed("GetIntForKey ", key, value);
+    T result = 0;
+    if (parse(value, result)) return result;
+    Policy::ParseFailed(failPrefix, key, value);
     return defVaule;
 }
 
 template <class Policy>
+int BasicCsvDataObject<Policy>::GetIntForKey(std::string_view key, int defVaule) const {
+    return GetForKey<int>(key, defVaule, &Policy::ParseInt, "GetIntForKey ");
+}
+
+template <class Policy>
 float BasicCsvDataObject<Policy>::GetFloatForKey(std::string_view key, float defVaule) const {
-    std::string value = GetValue(key);
-    float result = 0;
-    if (Policy::ParseFloat(value, result)) return result;
-    Policy::ParseFailed("GetFloatForKey ", key, value);
-    return defVaule;
+    return GetForKey<float>(key, defVaule, &Policy::ParseFloat, "GetFloatForKey ");
 }
 
 template <class Policy>
 std::int64_t BasicCsvDataObject<Policy>::GetLongForKey(std::string_view key,
                                                        std::int64_t defVaule) const {
-    std::string value = GetValue(key);
-    std::int64_t result = 0;
-    if (Policy::ParseLong(value, result)) return result;
-    Policy::ParseFailed("GetLongForKey ", key, value);
-    return defVaule;
+    return GetForKey<std::int64_t>(key, defVaule, &Policy::ParseLong, "GetLongForKey ");
 }
 
 template <class Policy>
 double BasicCsvDataObject<Policy>::GetDoubleForKey(std::string_view key, double defVaule) const {
-    std::string value = GetValue(key);
-    double result = 0;
-    if (Policy::ParseDouble(value, result)) return result;
-    Policy::ParseFailed("DoubleTryParse ", key, value);
-    return defVaule;
+    return GetForKey<double>(key, defVaule, &Policy::ParseDouble, "DoubleTryParse ");
 }
 
 template <class Policy>

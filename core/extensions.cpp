@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "core/qxgf_helper.h"
-#include "core/utf8.h"
+#include "core/text_codec.h"
 
 namespace QXGameFramework::Core {
 namespace {
@@ -38,13 +38,6 @@ bool IsWhite(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool ScanHex(std::string_view s, NumberStyles st, ScannedNumber& out) {

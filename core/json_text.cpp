@@ -1,5 +1,5 @@
 #include "core/json_text.h"
-#include "core/utf8.h"
+#include "core/text_codec.h"
 
 #include <array>
 #include <charconv>
@@ -13,19 +13,13 @@ namespace QXGameFramework::Json {
 namespace {
 
 using Core::AppendUtf8;
+using Core::HexDigitValue;
 
 constexpr int kPrecision = 15;
 constexpr std::string_view kBadEscape = "Json字符串中的\\u转义无效!";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 
@@ -35,7 +29,7 @@ int ReadHex4(std::string_view text, size_t pos) {
     if (pos + 4 > text.size()) return -1;
     int value = 0;
     for (size_t i = pos; i < pos + 4; ++i) {
-        int digit = HexValue(text[i]);
+        int digit = HexDigitValue(text[i]);
         if (digit < 0) return -1;
         value = value * 16 + digit;
     }

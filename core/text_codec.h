@@ -1,10 +1,19 @@
 #pragma once
-// UTF-8 encoding of a code point, shared by the text readers of the framework
-// (JSON strings, the JSON-style unescaper). Any thread.
+// Small text codecs shared by the framework's text readers (number parsing,
+// JSON strings, the JSON-style unescaper): hexadecimal digits and UTF-8
+// encoding of a code point. Any thread.
 
 #include <string>
 
 namespace QXGameFramework::Core {
+
+// The value of a hexadecimal digit, or -1.
+inline int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // Appends cp (at most U+10FFFF) to out as UTF-8.
 inline void AppendUtf8(std::string& out, char32_t cp) {
