@@ -1,11 +1,14 @@
 // The demo game module GameMain: its launcher prints a line naming itself, its
 // build and the frame of the hand-over when it starts, and asks the player to
 // quit some seconds later (long enough for the loading screen to go and for a
-// next-use download to finish).
+// next-use download to finish). Each subsystem's demo is a step of its own
+// file (demo_step.h), run when the launcher starts.
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "demo/GameMain/demo_step.h"
 #include "platform/engine/component.h"
 #include "platform/engine/player.h"
 #include "platform/engine/time.h"
@@ -17,6 +20,19 @@
 
 namespace GameMain {
 
+std::vector<DemoStep>& DemoSteps() {
+    static std::vector<DemoStep> steps;
+    return steps;
+}
+
+DemoStepRegistrar::DemoStepRegistrar(std::string name,
+                                     std::function<void(platform::Behaviour&)> start) {
+    auto& steps = DemoSteps();
+    steps.push_back({std::move(name), std::move(start)});
+    std::sort(steps.begin(), steps.end(),
+              [](const DemoStep& a, const DemoStep& b) { return a.name < b.name; });
+}
+
 class Launcher : public platform::Behaviour {
   protected:
     void Start() override {
@@ -24,6 +40,7 @@ class Launcher : public platform::Behaviour {
                     gameObject() ? gameObject()->Path().c_str() : "?",
                     platform::Time::frameCount());
         std::fflush(stdout);
+        for (const auto& step : DemoSteps()) step.start(*this);
     }
     void Update() override {
         elapsed_ += platform::Time::unscaledDeltaTime();
