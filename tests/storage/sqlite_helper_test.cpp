@@ -249,12 +249,13 @@ TEST_F(SqliteHelperTest, KeysWithBlanksQuotesAndBracketsAreOrdinaryKeys) {
 }
 
 TEST_F(SqliteHelperTest, LongKeyListsAreSplitBelowTheParameterLimit) {
-    sqlite3_limit(helper.Connection(), SQLITE_LIMIT_VARIABLE_NUMBER, 5);
     std::vector<std::string> keys;
     for (int i = 0; i < 12; ++i) {
         keys.push_back("k" + std::to_string(i));
-        helper.SetInt(keys.back(), i, false);
+        ASSERT_TRUE(helper.SetInt(keys.back(), i, false));
     }
+    // Lowered after the writes: a single row's upsert binds more than five.
+    sqlite3_limit(helper.Connection(), SQLITE_LIMIT_VARIABLE_NUMBER, 5);
     EXPECT_EQ(helper.GetDataList(keys).size(), 12u);
     Trace trace;
     trace.Attach(helper.Connection());
