@@ -23,6 +23,7 @@
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,7 @@ struct Options {
     fs::path writable = "qxplayer-data";
     fs::path internal;
     fs::path settings;
+    fs::path inputScript;
     std::string cdn;
     int fps = 60;
     int screenW = 1080;
@@ -56,6 +58,7 @@ void PrintHelp() {
            "  --cdn URL          base address of the content-delivery endpoint\n"
            "  --fps N            target frame rate (default 60)\n"
            "  --screen WxH       the device screen in pixels, portrait (default 1080x1920)\n"
+           "  --input-script F   pointer events to feed, one a line: FRAME KIND PATH [DX DY]\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
            "  --verbose          also print analytics events\n"
@@ -84,7 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
-                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen") &&
+                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
+                    arg == "--input-script") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -101,6 +105,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.fps = std::stoi(v);
                 else if (arg == "--max-seconds")
                     o.maxSeconds = std::stod(v);
+                else if (arg == "--input-script")
+                    o.inputScript = v;
                 else if (arg == "--screen") {
                     if (!ParseScreen(v, o)) return false;
                 } else if (arg == "--platform") {
@@ -198,6 +204,17 @@ int main(int argc, char** argv) {
                     GameDef::ScreenTypeName(def->DeviceScreen), def->CanvasSize.x,
                     def->CanvasSize.y);
         std::fflush(stdout);
+    }
+
+    if (!o.inputScript.empty()) {
+        auto input = platform::SceneObject::Create("InputScript");
+        input->MarkSurviveSceneChange();
+        auto script = input->AddComponent<platform::ui::InputScript>();
+        script->SetReport([](const std::string& line) {
+            std::printf("[input] %s\n", line.c_str());
+            std::fflush(stdout);
+        });
+        if (!script->Load(o.inputScript)) return 2;
     }
 
     int code = player.Run(o.fps, o.maxSeconds);
