@@ -1,5 +1,6 @@
 #include "platform/http/web_request.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "platform/http/curl_support.h"
+#include "platform/http/http_shutdown.h"
 #include "platform/http/network_thread.h"
 
 namespace platform {
@@ -73,6 +75,10 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     int timeout_seconds = 0;
     std::optional<std::filesystem::path> file_path;
     FileMode file_mode = FileMode::Overwrite;
+    FileCheck file_check;
+    FileObserver file_observer;
+    long low_speed_bytes = 0;
+    int low_speed_seconds = 0;
 
     // Polled from any thread.
     std::atomic<bool> done{false};
@@ -103,6 +109,10 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_buffer_);
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
+        if (low_speed_bytes > 0 && low_speed_seconds > 0) {
+            curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes);
+            curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(low_speed_seconds));
+        }
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Job::OnHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Job::OnBody);
@@ -135,6 +145,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         long final_status = 0;
         if (easy_ != nullptr) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &final_status);
         status = final_status;
+        // An error page cut at its bound ends as the error answer it is.
+        if (error_body_full_ && code == CURLE_WRITE_ERROR) code = CURLE_OK;
         bool complete = !aborted && code == CURLE_OK && !file_failed_;
         if (complete && file_path && method != HttpMethod::Head && IsSuccessStatus(status) &&
             !file_.is_open()) {
@@ -149,7 +161,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         }
         if (aborted) {
             result = Result::ConnectionError;
-            error = "Request aborted";
+            error = HttpShutdown::Active() && !AbortRequested() ? HttpShutdown::kCancelledText
+                                                                : "Request aborted";
         } else if (file_failed_) {
             result = Result::DataProcessingError;
             error = file_error_;
@@ -269,8 +282,16 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         received.fetch_add(count, std::memory_order_relaxed);
         bool to_file = file_path && IsSuccessStatus(status);
         if (!to_file) {
-            body.append(data, count);
-            return count;
+            if (status < 400) {
+                body.append(data, count);
+                return count;
+            }
+            size_t room =
+                http_internal::kMaxErrorBody - std::min(http_internal::kMaxErrorBody, body.size());
+            body.append(data, std::min(room, count));
+            if (count < room) return count;
+            error_body_full_ = true;  // enough of an error page: the rest is not read
+            return 0;
         }
         if (!file_.is_open() && !OpenFile()) return 0;
         file_.write(data, static_cast<std::streamsize>(count));
@@ -279,6 +300,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
             file_error_ = "Cannot write the file " + file_path->string();
             return 0;
         }
+        if (file_observer) file_observer(std::span<const char>(data, count));
         return count;
     }
 
@@ -298,8 +320,28 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         } else if (!self->headers.AddRawLine(line)) {
             // The blank line ends the header block.
             self->expected.store(self->headers.ContentLength(), std::memory_order_relaxed);
+            if (!self->CheckFileAnswer()) return 0;
         }
         return total;
+    }
+
+    // Asks the file check about a 2xx answer before its body; false stops the
+    // transfer with nothing written.
+    bool CheckFileAnswer() {
+        if (!file_check || !file_path || !IsSuccessStatus(status) || file_.is_open()) return true;
+        FileVerdict verdict = file_check(status, headers);
+        switch (verdict.decision) {
+            case FileDecision::Write:
+                return true;
+            case FileDecision::WriteFromStart:
+                file_mode = FileMode::Overwrite;
+                return true;
+            case FileDecision::Refuse:
+                file_failed_ = true;
+                file_error_ = verdict.reason.empty() ? "The answer was refused" : verdict.reason;
+                return false;
+        }
+        return true;
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self_ptr) {
@@ -314,6 +356,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     const std::string empty_upload_;
     std::ofstream file_;
     bool file_failed_ = false;
+    bool error_body_full_ = false;
     std::string file_error_;
     std::mutex wait_mutex_;
     std::condition_variable wait_cv_;
@@ -363,6 +406,22 @@ void WebRequest::SetOutputFile(std::filesystem::path path, FileMode mode) {
     job_->file_mode = mode;
 }
 
+void WebRequest::SetFileCheck(FileCheck check) {
+    if (sent_) return;
+    job_->file_check = std::move(check);
+}
+
+void WebRequest::SetFileObserver(FileObserver observer) {
+    if (sent_) return;
+    job_->file_observer = std::move(observer);
+}
+
+void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+    if (sent_) return;
+    job_->low_speed_bytes = bytesPerSecond > 0 ? bytesPerSecond : 0;
+    job_->low_speed_seconds = seconds > 0 ? seconds : 0;
+}
+
 void WebRequest::Send() {
     if (sent_) return;
     sent_ = true;
@@ -387,6 +446,10 @@ void WebRequest::Send() {
         }
         case http_internal::UrlKind::Web:
             break;
+    }
+    if (HttpShutdown::Active()) {
+        job_->FailNow(Result::ConnectionError, HttpShutdown::kCancelledText);
+        return;
     }
     if (!job_->Prepare()) {
         job_->FailNow(Result::ConnectionError, job_->error);
