@@ -67,6 +67,8 @@ struct DownloadFileMac::RunTransfer {
     std::vector<char> buffer;
     // The digest of the file's bytes as they are written (units with an MD5).
     std::unique_ptr<Md5Stream> md5;
+    // The unit's size limit (0: none), for an answer without a length.
+    std::int64_t maxBytes = 0;
 
     void FlushBuffer() {
         if (buffer.empty()) return;
@@ -81,6 +83,11 @@ struct DownloadFileMac::RunTransfer {
         try {
             if (complete) {
                 failure = std::string(kLengthMismatch);
+                return false;
+            }
+            if (maxBytes > 0 && have + static_cast<std::int64_t>(data.size()) > maxBytes) {
+                failure =
+                    "The body is longer than the limit of " + std::to_string(maxBytes) + " bytes";
                 return false;
             }
             std::span<const char> part = data;
@@ -129,6 +136,13 @@ std::string DownloadFileMac::GetError() const {
 void DownloadFileMac::SetError(std::string error) {
     std::lock_guard lock(errorMutex_);
     _error = std::move(error);
+}
+
+std::string DownloadFileMac::OverLimit(std::int64_t length) const {
+    const std::int64_t limit = _downUnit->maxBytes;
+    if (limit <= 0 || length <= limit) return {};
+    return "The file's length " + std::to_string(length) + " is more than the limit of " +
+           std::to_string(limit) + " bytes";
 }
 
 void DownloadFileMac::Fail(std::string error) {
@@ -213,6 +227,7 @@ void DownloadFileMac::Run() {
 
     RunTransfer transfer;
     if (!unit.md5.empty()) transfer.md5 = std::make_unique<Md5Stream>();
+    transfer.maxBytes = unit.maxBytes;
     bool answered = false;
     bool lengthFailed = false;
     std::string statusError;
@@ -230,9 +245,14 @@ void DownloadFileMac::Run() {
             return false;
         }
         _state.store(DownloadMacState::Download);
+        transfer.temp = TempPath();
+        if (std::string reason = OverLimit(unit.size); !reason.empty()) {
+            transfer.failure = std::move(reason);
+            transfer.plan = RunTransfer::Plan::Failed;
+            return false;
+        }
         // DownloadBody steps 1 and 2: the temporary file as it stands.
         try {
-            transfer.temp = TempPath();
             if (unit.clearTempFile) fs::remove(transfer.temp);
             std::int64_t have = TempFile::SizeOf(transfer.temp);
             if (have < 0) {

@@ -118,6 +118,9 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     static std::string GetMD5HashFromFile(const std::filesystem::path& path);
     bool Unzip();
     void DownloadRoutineEnd(const Md5Stream* streamed = nullptr);
+    // Why a file of `length` bytes is past the unit's maxBytes; empty when
+    // it is not (or the unit sets no limit).
+    std::string OverLimit(std::int64_t length) const;
     // Sets Error with `error`, for a step whose failure is the job's end.
     void Fail(std::string error);
     // A debug line under TAG.

@@ -108,6 +108,23 @@ struct RoutineSteps {
         });
     }
 
+    // Bounds a GET for the bytes from `have` on by the unit's size limit.
+    static void LimitBody(const DownloadFileMac& mac, WebRequest& get, std::int64_t have) {
+        const std::int64_t limit = mac._downUnit->maxBytes;
+        if (limit > 0)
+            get.SetMaxBodyBytes(
+                static_cast<std::uint64_t>(std::max<std::int64_t>(1, limit - have)));
+    }
+
+    // The file is past the unit's size limit: the job ends at once as a
+    // download error and nothing of it is kept.
+    static void FailOverLimit(DownloadFileMac& mac, TempFile* file, const fs::path& temp,
+                              const std::string& reason) {
+        if (file != nullptr) file->CloseQuietly();
+        TempFile::RemoveQuietly(temp);
+        mac.Fail(std::string(kBodyFailure) + reason);
+    }
+
     // A GET whose body the request itself writes to `file`.
     static WebRequestPtr NewFileRequest(const DownloadFileMac& mac, const fs::path& file,
                                         WebRequest::FileMode mode) {
@@ -116,11 +133,13 @@ struct RoutineSteps {
         return request;
     }
 
-    // NewRequest with an optional Range header, sent at once.
+    // NewRequest with an optional Range header, sent at once; a GET for the
+    // bytes from `have` on is bounded by the unit's size limit.
     static WebRequestPtr SendNew(const DownloadFileMac& mac, HttpMethod method, int timeout,
-                                 const std::string& range = {}) {
+                                 const std::string& range = {}, std::int64_t have = 0) {
         auto request = NewRequest(mac, method, timeout);
         if (!range.empty()) request->SetRequestHeader("Range", range);
+        if (method == HttpMethod::Get) LimitBody(mac, *request, have);
         request->Send();
         return request;
     }
@@ -238,6 +257,10 @@ struct RoutineSteps {
             co_return;
         }
         out->total = TakeLength(*mac, texts->label, length);
+        if (std::string reason = mac->OverLimit(out->total); !reason.empty()) {
+            FailOverLimit(*mac, nullptr, mac->TempPath(), reason);
+            co_return;
+        }
         out->ok = true;
     }
 
@@ -344,7 +367,7 @@ struct RoutineSteps {
         auto md5 = StartDigest(unit, temp, have);
         auto makeGet = [&] {
             return SendNew(*mac, HttpMethod::Get, unit.timeOut,
-                           "bytes=" + std::to_string(have) + "-" + std::to_string(total));
+                           "bytes=" + std::to_string(have) + "-" + std::to_string(total), have);
         };
         auto get = makeGet();
         co_yield get;
@@ -355,6 +378,10 @@ struct RoutineSteps {
             // is never written at the wrong place.
             std::string problem = RangedProblem(*get, have, total, fit);
             if (problem.empty()) break;
+            if (get->BodyLimitExceeded()) {
+                FailOverLimit(*mac, &file, temp, problem);
+                co_return;
+            }
             if (LastAttempt(*mac, "DownloadRoutine 2 downloadRequest {0} {1} {2}", count, problem,
                             get)) {
                 DropTemp(file, temp);
@@ -412,7 +439,7 @@ struct RoutineSteps {
             const std::int64_t to = std::min<std::int64_t>(total, from + unit.chunk) - 1;
             auto makeGet = [&] {
                 return SendNew(*mac, HttpMethod::Get, unit.readWriteTimeOut,
-                               "bytes=" + std::to_string(from) + "-" + std::to_string(to));
+                               "bytes=" + std::to_string(from) + "-" + std::to_string(to), from);
             };
             auto get = makeGet();
             co_yield get;
@@ -427,6 +454,10 @@ struct RoutineSteps {
                     problem = "empty chunk";  // no progress: a failure like any other
                 }
                 if (problem.empty()) break;
+                if (get->BodyLimitExceeded()) {
+                    FailOverLimit(*mac, &file, temp, problem);
+                    co_return;
+                }
                 if (LastAttempt(*mac, "DownloadChunkRoutine 2 downloadRequest {0} {1} {2}", count,
                                 problem, get)) {
                     file.CloseQuietly();  // the temporary file stays for a later resume
@@ -492,6 +523,10 @@ struct RoutineSteps {
         head.reset();
 
         const fs::path temp = mac->TempPath();
+        if (std::string reason = mac->OverLimit(total); !reason.empty()) {
+            FailOverLimit(*mac, nullptr, temp, reason);
+            co_return;
+        }
         if (!PrepareOutput(*mac, temp, "DownloadFileMac DownloadRoutineHandlerFile 3: ", " ")) {
             co_return;
         }
@@ -527,6 +562,7 @@ struct RoutineSteps {
                 return WebRequest::FileVerdict{};
             });
             StreamDigest(*get, md5);
+            LimitBody(*mac, *get, have);
             std::string problem;
             if (have < total) {
                 get->Send();
@@ -553,6 +589,10 @@ struct RoutineSteps {
                 Succeed(*mac, "DownloadRoutineHandlerFile", get, md5.get());
                 co_return;
             }
+            if (get->BodyLimitExceeded()) {
+                FailOverLimit(*mac, nullptr, temp, problem);
+                co_return;
+            }
             if (LastAttempt(*mac, "DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
                             attempt, problem, get)) {
                 co_return;
@@ -575,6 +615,7 @@ struct RoutineSteps {
             auto get = NewFileRequest(*mac, temp, WebRequest::FileMode::Overwrite);
             auto md5 = StartDigest(unit, temp, 0);
             StreamDigest(*get, md5);
+            LimitBody(*mac, *get, 0);
             get->Send();
             while (!get->IsDone()) {
                 auto received = static_cast<std::int64_t>(get->DownloadedBytes());
@@ -587,6 +628,10 @@ struct RoutineSteps {
                 mac->_curSize.store(received);
                 unit.size = received;
                 Succeed(*mac, "DownloadRoutineHandlerFileDirect", get, md5.get());
+                co_return;
+            }
+            if (get->BodyLimitExceeded()) {
+                FailOverLimit(*mac, nullptr, temp, get->Error());
                 co_return;
             }
             if (LastAttempt(*mac, "DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",

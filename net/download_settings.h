@@ -2,6 +2,8 @@
 // DownloadSettings: the limits of the download subsystem, with their
 // defaults. A server or an archive from outside can make a transfer or an
 // extraction as long and as large as it likes; these bound both:
+//  - the largest configuration download (a unit's maxBytes: the bootstrap
+//    puts it on its configuration job);
 //  - the largest expansion of one archive in bytes and in entries (past them
 //    the job fails as an unzip error and the partial output is removed);
 //  - the total deadline of every blocking transfer and the low-speed limit of
@@ -15,6 +17,8 @@
 namespace QXGameFramework::Download {
 
 struct DownloadSettings {
+    // The configuration table is a small CSV file; 16 MiB leaves it ample room.
+    std::int64_t maxConfigBytes = std::int64_t{16} << 20;
     // Sum of the sizes of the entries of one archive.
     std::uint64_t maxUnzipBytes = std::uint64_t{1} << 30;
     // Number of entries of one archive.

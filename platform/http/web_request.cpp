@@ -79,6 +79,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     FileObserver file_observer;
     long low_speed_bytes = 0;
     int low_speed_seconds = 0;
+    uint64_t max_body = 0;  // 0: no limit
 
     // Polled from any thread.
     std::atomic<bool> done{false};
@@ -88,6 +89,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
 
     // Results, readable once `done`.
     Result result = Result::InProgress;
+    bool body_limit_hit = false;
     long status = 0;
     HttpHeaders headers;
     std::string body;
@@ -280,6 +282,14 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     // Sends body bytes to their place; returns the count taken (less stops curl).
     size_t Store(const char* data, size_t count) {
         received.fetch_add(count, std::memory_order_relaxed);
+        if (status < 400 && max_body > 0) {
+            success_bytes_ += count;
+            if (success_bytes_ > max_body) {
+                RefuseOverLimit("The body is longer than the limit of " + std::to_string(max_body) +
+                                " bytes");
+                return 0;
+            }
+        }
         bool to_file = file_path && IsSuccessStatus(status);
         if (!to_file) {
             if (status < 400) {
@@ -319,7 +329,16 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
             }
         } else if (!self->headers.AddRawLine(line)) {
             // The blank line ends the header block.
-            self->expected.store(self->headers.ContentLength(), std::memory_order_relaxed);
+            long long length = self->headers.ContentLength();
+            self->expected.store(length, std::memory_order_relaxed);
+            if (self->max_body > 0 && self->status < 400 && length > 0 &&
+                static_cast<uint64_t>(length) > self->max_body) {
+                // Refused before any byte of it is taken.
+                self->RefuseOverLimit("The answer's length " + std::to_string(length) +
+                                      " is more than the limit of " +
+                                      std::to_string(self->max_body) + " bytes");
+                return 0;
+            }
             if (!self->CheckFileAnswer()) return 0;
         }
         return total;
@@ -344,6 +363,13 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         return true;
     }
 
+    // Ends the transfer as a data processing error: the body is too long.
+    void RefuseOverLimit(std::string reason) {
+        body_limit_hit = true;
+        file_failed_ = true;
+        file_error_ = std::move(reason);
+    }
+
     static size_t OnBody(char* data, size_t size, size_t count, void* self_ptr) {
         auto* self = static_cast<Job*>(self_ptr);
         if (self->AbortRequested()) return 0;
@@ -357,6 +383,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     std::ofstream file_;
     bool file_failed_ = false;
     bool error_body_full_ = false;
+    uint64_t success_bytes_ = 0;  // body bytes of answers below 400
     std::string file_error_;
     std::mutex wait_mutex_;
     std::condition_variable wait_cv_;
@@ -414,6 +441,15 @@ void WebRequest::SetFileCheck(FileCheck check) {
 void WebRequest::SetFileObserver(FileObserver observer) {
     if (sent_) return;
     job_->file_observer = std::move(observer);
+}
+
+void WebRequest::SetMaxBodyBytes(uint64_t bytes) {
+    if (sent_) return;
+    job_->max_body = bytes;
+}
+
+bool WebRequest::BodyLimitExceeded() const {
+    return IsDone() && job_->body_limit_hit;
 }
 
 void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {

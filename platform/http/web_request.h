@@ -103,6 +103,10 @@ class WebRequest : public AsyncOperation {
     // Ends the transfer when it moves fewer than bytesPerSecond on average for
     // `seconds` (0 turns it off, the default).
     void SetLowSpeedLimit(long bytesPerSecond, int seconds);
+    // The most body bytes an answer below 400 may bring (0, the default: no
+    // limit). A longer answer, or one whose Content-Length says it is longer,
+    // ends as a DataProcessingError; a file target keeps what was written.
+    void SetMaxBodyBytes(uint64_t bytes);
 
     // Starts the transfer; a second call does nothing.
     void Send();
@@ -125,6 +129,8 @@ class WebRequest : public AsyncOperation {
     bool IsHttpError() const { return result() == Result::ProtocolError; }
     // "InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError".
     std::string_view ResultName() const;
+    // True when the request ended because of SetMaxBodyBytes.
+    bool BodyLimitExceeded() const;
     // The answer's status; 0 when none arrived.
     long ResponseCode() const;
     // Empty when the request succeeded.

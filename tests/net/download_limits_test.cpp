@@ -165,6 +165,93 @@ TEST_F(DownloadLimitsTest, ShutdownCancelsTransfersInFlight) {
     EXPECT_NE(mac.GetError().find(cancelled), std::string::npos) << mac.GetError();
 }
 
+// A job with a size limit (the bootstrap's configuration job) fails as a
+// download error once the announced length or the body itself is past the
+// limit, sends no retry, and keeps no temporary file; within the limit the
+// same file completes. Both an answer with a length and a chunked one
+// without (only the transfers without a HEAD step can take that one).
+TEST(DownloadSizeLimitTest, FilePastTheLimitFailsTheJobAndLeavesNothing) {
+    platform::Log::SetConsole(false);
+    const size_t size = 300000;
+    const std::string content(size, 'c');
+    qxtest::ScriptedServer server([&](const httplib::Request& q, httplib::Response& r) {
+        if (q.path == "/chunked.bin" && q.method != "HEAD") {
+            r.set_chunked_content_provider("application/octet-stream",
+                                           [&](size_t offset, httplib::DataSink& sink) {
+                                               if (offset >= size) {
+                                                   sink.done();
+                                                   return true;
+                                               }
+                                               return sink.write(content.data() + offset, 10000);
+                                           });
+            return;
+        }
+        auto [first, last] = qxtest::RangeOf(q, size);
+        if (q.has_header("Range")) {
+            r.status = 206;
+            r.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                              std::to_string(last) + "/" + std::to_string(size));
+        }
+        r.set_content(content.substr(first, last - first + 1), "application/octet-stream");
+    });
+    qxtest::TempDir dir;
+    platform::Player player;
+    auto host = platform::SceneObject::Create("host")->AddComponent<Host>();
+    enum class Kind { Run, Routine, Chunk, HandlerFile, Direct };
+    struct Case {
+        Kind kind;
+        const char* name;
+        const char* path;
+    };
+    const std::vector<Case> cases = {
+        {Kind::Run, "Run", "/file.bin"},
+        {Kind::Run, "Run, chunked", "/chunked.bin"},
+        {Kind::Routine, "DownloadRoutine", "/file.bin"},
+        {Kind::Chunk, "DownloadChunkRoutine", "/file.bin"},
+        {Kind::HandlerFile, "DownloadRoutineHandlerFile", "/file.bin"},
+        {Kind::Direct, "DownloadRoutineHandlerFileDirect", "/file.bin"},
+        {Kind::Direct, "DownloadRoutineHandlerFileDirect, chunked", "/chunked.bin"},
+    };
+    for (const auto& c : cases) {
+        for (std::int64_t limit : {std::int64_t{100000}, std::int64_t{size}}) {
+            SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(limit));
+            auto save = dir.path() / "save" / "config.csv";
+            fs::remove_all(save.parent_path());
+            auto unit = nettest::MakeUnit(server.Url(c.path), save);
+            unit->maxBytes = limit;
+            unit->chunk = 150000;
+            auto mac = std::make_shared<DownloadFileMac>(unit);
+            const size_t before = server.asked().size();
+            if (c.kind == Kind::Run) {
+                mac->Run();
+            } else {
+                host->StartCoroutine(c.kind == Kind::Routine ? mac->DownloadRoutine()
+                                     : c.kind == Kind::Chunk ? mac->DownloadChunkRoutine()
+                                     : c.kind == Kind::HandlerFile
+                                         ? mac->DownloadRoutineHandlerFile()
+                                         : mac->DownloadRoutineHandlerFileDirect());
+                EXPECT_TRUE(
+                    nettest::TickUntil(player, [&] { return player.RunningRoutineCount() == 0; }));
+            }
+            if (limit == static_cast<std::int64_t>(size)) {
+                // Run refuses an answer without a length whatever the limit.
+                if (c.kind == Kind::Run && std::string(c.path) == "/chunked.bin") continue;
+                EXPECT_EQ(mac->GetState(), DownloadMacState::Complete) << mac->GetError();
+                EXPECT_TRUE(qxtest::ReadFile(unit->savePath) == content);
+                continue;
+            }
+            EXPECT_EQ(mac->GetState(), DownloadMacState::Error);
+            EXPECT_EQ(mac->GetError().rfind("下载中途出错:", 0), 0u) << mac->GetError();
+            EXPECT_NE(mac->GetError().find("limit of 100000 bytes"), std::string::npos)
+                << mac->GetError();
+            EXPECT_FALSE(fs::exists(unit->savePath));
+            EXPECT_FALSE(fs::exists(unit->savePath + ".temp"));
+            // No retry: one HEAD at most, and one GET at most.
+            EXPECT_LE(server.asked().size() - before, 2u);
+        }
+    }
+}
+
 // At exit the download pool cancels its transfers before joining its
 // workers: a process whose thread job is stuck on the dripping server still
 // exits at once (the alarm turns a hang into a failure).
