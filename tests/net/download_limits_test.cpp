@@ -36,8 +36,8 @@ constexpr size_t kDripSize = 100000;
 
 class Host : public platform::Behaviour {};
 
-// Serves "/drip.bin" of kDripSize bytes, one byte every 20 ms (more than half
-// an hour in all); HEAD answers at once.
+// Serves "/drip.bin" of kDripSize bytes, one byte a second (more than a day
+// in all); HEAD answers at once. The pause ends early when the server stops.
 class DripServer {
   public:
     DripServer()
@@ -46,12 +46,16 @@ class DripServer {
                   r.set_content(std::string(kDripSize, 'd'), "application/octet-stream");
                   return;
               }
-              r.set_content_provider(kDripSize, "application/octet-stream",
-                                     [this](size_t, size_t, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                         return !server_.Stopping() && sink.is_writable() &&
-                                                sink.write("d", 1);
-                                     });
+              r.set_content_provider(
+                  kDripSize, "application/octet-stream",
+                  [this](size_t offset, size_t, httplib::DataSink& sink) {
+                      // The first byte at once, then one a second.
+                      for (int i = 0; offset > 0 && i < 100; ++i) {
+                          if (server_.Stopping()) return false;
+                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                      }
+                      return !server_.Stopping() && sink.is_writable() && sink.write("d", 1);
+                  });
           }) {}
     std::string Url() const { return server_.Url("/drip.bin"); }
 
