@@ -13,7 +13,8 @@
 //
 // Built by bench/CMakeLists.txt as download_bench; bench/run.sh and
 // bench/download_compare.sh run it. Google Benchmark flags are accepted and
-// ignored (the runs are timed by hand, each as a whole).
+// ignored (the runs are timed by hand, each as a whole); --only=big, small or
+// memory runs one part.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -149,9 +150,7 @@ struct Cdn {
         std::error_code ec;
         fs::remove_all(work, ec);
     }
-    std::string SmallUrl(int i) const {
-        return nginx.Url("/small/" + std::to_string(i) + ".bin");
-    }
+    std::string SmallUrl(int i) const { return nginx.Url("/small/" + std::to_string(i) + ".bin"); }
 };
 
 // A clean output folder: the same start for every side of every run.
@@ -258,8 +257,7 @@ void CompareBig(Cdn& cdn) {
         run.push_back(TimeHere([&] { return RunBig(cdn, folder); }));
         folder = Fresh(cdn.work / "big");
         const std::string out = (folder / "big.bin").string();
-        curlMd5.push_back(
-            TimeChildren({{"curl", "-s", "-f", "-o", out, url}, {"md5sum", out}}));
+        curlMd5.push_back(TimeChildren({{"curl", "-s", "-f", "-o", out, url}, {"md5sum", out}}));
         folder = Fresh(cdn.work / "big");
         curl.push_back(TimeChildren({{"curl", "-s", "-f", "-o", out, url}}));
     }
@@ -270,10 +268,9 @@ void CompareBig(Cdn& cdn) {
     Medians h = MedianOf(handler), n = MedianOf(run), cm = MedianOf(curlMd5), c = MedianOf(curl);
     qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs curl -o + md5sum", h.wall,
                          cm.wall, "at most 0.8x");
-    qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs bare curl -o", h.wall,
-                         c.wall, "at most 1.2x");
-    qxbench::ReportTimes("256 MB + MD5, Run vs curl -o + md5sum", n.wall, cm.wall,
-                         "at most 0.8x");
+    qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs bare curl -o", h.wall, c.wall,
+                         "at most 1.2x");
+    qxbench::ReportTimes("256 MB + MD5, Run vs curl -o + md5sum", n.wall, cm.wall, "at most 0.8x");
     qxbench::ReportTimes("256 MB + MD5, Run vs bare curl -o", n.wall, c.wall, "at most 1.2x");
 }
 
@@ -285,8 +282,7 @@ void CompareSmall(Cdn& cdn) {
         std::ofstream cfg(config, std::ios::trunc);
         for (int i = 0; i < kSmallCount; ++i) {
             cfg << "url = \"" << cdn.SmallUrl(i) << "\"\n"
-                << "output = \"" << (curlFolder / (std::to_string(i) + ".bin")).string()
-                << "\"\n";
+                << "output = \"" << (curlFolder / (std::to_string(i) + ".bin")).string() << "\"\n";
         }
     }
     std::vector<Sample> threads, routines, curl;
@@ -305,8 +301,7 @@ void CompareSmall(Cdn& cdn) {
     Medians t = MedianOf(threads), h = MedianOf(routines), c = MedianOf(curl);
     qxbench::ReportTimes("500 x 20 KB, thread jobs vs curl -Z (wall)", t.wall, c.wall,
                          "at most 1.0x");
-    qxbench::ReportTimes("500 x 20 KB, thread jobs vs curl -Z (CPU)", t.cpu, c.cpu,
-                         "at most 1.3x");
+    qxbench::ReportTimes("500 x 20 KB, thread jobs vs curl -Z (CPU)", t.cpu, c.cpu, "at most 1.3x");
     qxbench::ReportTimes("500 x 20 KB, DownloadRoutineHandlerFile vs curl -Z (wall)", h.wall,
                          c.wall, "at most 1.5x");
 }
@@ -350,15 +345,20 @@ void RoutinePeakMemory(Cdn& cdn) {
         TickUntil(player, [&] { return player.RunningRoutineCount() == 0; });
         long peak = ReadKiB("VmHWM:");
         std::printf("  %-34s %8.1f MiB%s%s\n", kNames[kind],
-                    static_cast<double>(peak - before) / 1024.0,
-                    reset ? "" : " (peak not reset)",
+                    static_cast<double>(peak - before) / 1024.0, reset ? "" : " (peak not reset)",
                     mac->GetState() == DownloadMacState::Complete ? "" : " (failed)");
     }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "--only=big", "--only=small" or "--only=memory" runs one part; other
+    // arguments (bench/run.sh passes Google Benchmark flags) are ignored.
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+    }
     platform::Log::SetConsole(false);
     QXGameFramework::Core::QXGFHelper::ShowLog = false;
     if (!qxtest::NginxServer::Available()) {
@@ -367,8 +367,8 @@ int main() {
     }
     Cdn cdn;
     std::printf("download_bench: medians of %d runs per side\n", kRuns);
-    CompareBig(cdn);
-    CompareSmall(cdn);
-    RoutinePeakMemory(cdn);
+    if (only.empty() || only == "big") CompareBig(cdn);
+    if (only.empty() || only == "small") CompareSmall(cdn);
+    if (only.empty() || only == "memory") RoutinePeakMemory(cdn);
     return 0;
 }

@@ -29,6 +29,9 @@ using platform::WebRequestPtr;
 
 constexpr float kRetryWait = 3;
 constexpr std::string_view kBodyFailure = "下载中途出错:";
+// A body of kLargeBody bytes or more is received in blocks of kLargeBuffer.
+constexpr std::int64_t kLargeBody = std::int64_t{4} << 20;
+constexpr long kLargeBuffer = 256 * 1024;
 
 bool Succeeded(const WebRequest& request) {
     return request.result() == WebRequest::Result::Success;
@@ -563,6 +566,8 @@ struct RoutineSteps {
             });
             StreamDigest(*get, md5);
             LimitBody(*mac, *get, have);
+            // A large body moves in fewer, larger blocks.
+            if (total - have >= kLargeBody) get->SetReceiveBuffer(kLargeBuffer);
             std::string problem;
             if (have < total) {
                 get->Send();

@@ -14,6 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 using http_internal::kMaxErrorBody;
 
+constexpr long kReceiveBuffer = 256 * 1024;
+
 // One easy handle per thread, kept between calls so that its connection
 // cache lets the next call to the same server reuse the connection. A call
 // made while the thread's handle is busy (from inside a callback) gets a
@@ -226,6 +228,8 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes_);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(low_speed_time_.count()));
     }
+    // A body moves in blocks of up to this size (one buffer per thread).
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);

@@ -79,7 +79,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     FileObserver file_observer;
     long low_speed_bytes = 0;
     int low_speed_seconds = 0;
-    uint64_t max_body = 0;  // 0: no limit
+    uint64_t max_body = 0;    // 0: no limit
+    long receive_buffer = 0;  // 0: libcurl's default
 
     // Polled from any thread.
     std::atomic<bool> done{false};
@@ -115,6 +116,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
             curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes);
             curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(low_speed_seconds));
         }
+        if (receive_buffer > 0) curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, receive_buffer);
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Job::OnHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Job::OnBody);
@@ -446,6 +448,11 @@ void WebRequest::SetFileObserver(FileObserver observer) {
 void WebRequest::SetMaxBodyBytes(uint64_t bytes) {
     if (sent_) return;
     job_->max_body = bytes;
+}
+
+void WebRequest::SetReceiveBuffer(long bytes) {
+    if (sent_) return;
+    job_->receive_buffer = bytes > 0 ? bytes : 0;
 }
 
 bool WebRequest::BodyLimitExceeded() const {

@@ -107,6 +107,10 @@ class WebRequest : public AsyncOperation {
     // limit). A longer answer, or one whose Content-Length says it is longer,
     // ends as a DataProcessingError; a file target keeps what was written.
     void SetMaxBodyBytes(uint64_t bytes);
+    // The size of the transfer's receive buffer (0, the default: libcurl's
+    // own, 16 KiB). A large body moves in fewer, larger blocks with a larger
+    // one; each request in flight holds its buffer.
+    void SetReceiveBuffer(long bytes);
 
     // Starts the transfer; a second call does nothing.
     void Send();
