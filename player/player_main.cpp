@@ -19,6 +19,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/screen.h"
+#include "platform/http/http_shutdown.h"
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
@@ -218,6 +219,9 @@ int main(int argc, char** argv) {
     }
 
     int code = player.Run(o.fps, o.maxSeconds);
+    // Transfers still in flight end now, so that no worker joined at exit
+    // waits for a slow server.
+    platform::HttpShutdown::Begin();
     platform::JavaBridge::SetMessageSink(nullptr);
     return code;
 }
