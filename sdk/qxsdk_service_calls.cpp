@@ -11,23 +11,29 @@
 
 namespace TOLVANE::Tools::Wrapper {
 
-void QXSDK::uploadFirebaseFile(const std::string& strGameName, const std::string& strFilePath, const std::string& strMetaDataKeys) {
+void QXSDK::uploadFirebaseFile(const std::string& strGameName, const std::string& strFilePath,
+                               const std::string& strMetaDataKeys) {
     SdkJavaCall::Static(kQXSDKClass, "ulFiF", strGameName, strFilePath, strMetaDataKeys);
 }
 
-void QXSDK::forceUploadFirebaseFile(const std::string& strGameName, const std::string& strFilePath, const std::string& strMetaDataKeys) {
+void QXSDK::forceUploadFirebaseFile(const std::string& strGameName, const std::string& strFilePath,
+                                    const std::string& strMetaDataKeys) {
     SdkJavaCall::Static(kQXSDKClass, "fUlFiF", strGameName, strFilePath, strMetaDataKeys);
 }
 
-void QXSDK::uploadFirebaseExceptionFile(const std::string& strGameName, const std::string& strFilePath) {
+void QXSDK::uploadFirebaseExceptionFile(const std::string& strGameName,
+                                        const std::string& strFilePath) {
     SdkJavaCall::Static(kQXSDKClass, "ulFiEF", strGameName, strFilePath);
 }
 
-void QXSDK::downloadFirebaseFile(const std::string& strGameName, const std::string& strFileName, const std::string& strFileTmp) {
+void QXSDK::downloadFirebaseFile(const std::string& strGameName, const std::string& strFileName,
+                                 const std::string& strFileTmp) {
     SdkJavaCall::Static(kQXSDKClass, "dlFiF", strGameName, strFileName, strFileTmp);
 }
 
-void QXSDK::forceDownloadFirebaseFile(const std::string& strGameName, const std::string& strFileName, const std::string& strFileTmp) {
+void QXSDK::forceDownloadFirebaseFile(const std::string& strGameName,
+                                      const std::string& strFileName,
+                                      const std::string& strFileTmp) {
     SdkJavaCall::Static(kQXSDKClass, "fDlFiF", strGameName, strFileName, strFileTmp);
 }
 
@@ -35,11 +41,13 @@ void QXSDK::DeleteFirebaseFile(const std::string& strGameName, const std::string
     SdkJavaCall::Static(kQXSDKClass, "deFiFe", strGameName, strFileName);
 }
 
-void QXSDK::getFirebaseMetaData(const std::string& strGameName, const std::string& strFileName, const std::string& strMetaDataKeys) {
+void QXSDK::getFirebaseMetaData(const std::string& strGameName, const std::string& strFileName,
+                                const std::string& strMetaDataKeys) {
     SdkJavaCall::Static(kQXSDKClass, "gtFiMD", strGameName, strFileName, strMetaDataKeys);
 }
 
-void QXSDK::isNeedDownloadFirebaseFile(const std::string& strGameName, const std::string& strFileName) {
+void QXSDK::isNeedDownloadFirebaseFile(const std::string& strGameName,
+                                       const std::string& strFileName) {
     SdkJavaCall::Static(kQXSDKClass, "iNDlFiF", strGameName, strFileName);
 }
 
@@ -180,18 +188,21 @@ void QXSDK::getOwnValues(std::optional<std::vector<std::string>> fields, int cou
     SdkJavaCall::Static(kQXSDKClass, "gOVs", std::move(fields));
 }
 
-void QXSDK::getQXGlobalLeaderBoard(std::optional<std::vector<std::string>> fields, int count, int limit) {
+void QXSDK::getQXGlobalLeaderBoard(std::optional<std::vector<std::string>> fields, int count,
+                                   int limit) {
     (void)count;
     SdkJavaCall::Static(kQXSDKClass, "gQXGLBd", std::move(fields), limit);
 }
 
-void QXSDK::getQXLocalLeaderBoard(std::optional<std::vector<std::string>> fields, int count, int limit) {
+void QXSDK::getQXLocalLeaderBoard(std::optional<std::vector<std::string>> fields, int count,
+                                  int limit) {
     (void)count;
     SdkJavaCall::Static(kQXSDKClass, "gQXLLBd", std::move(fields), limit);
 }
 
-void QXSDK::getQXFriendsLeaderBoard(std::optional<std::vector<std::string>> fields, int count, int limit,
-                                    std::optional<std::vector<std::string>> friendList, int friendCount) {
+void QXSDK::getQXFriendsLeaderBoard(std::optional<std::vector<std::string>> fields, int count,
+                                    int limit, std::optional<std::vector<std::string>> friendList,
+                                    int friendCount) {
     (void)count;
     (void)friendCount;
     SdkJavaCall::Static(kQXSDKClass, "gQXFLBd", std::move(fields), limit, std::move(friendList));

@@ -1,9 +1,9 @@
 #pragma once
 // SdkSettings: the SDK bridge's built-in settings - the key the SDK enciphers
 // its reward tokens with, how old a reward token may be, the size budget
-// of one SDK callback message and the address of feedback mails. The values start as built into the release and
-// may be overridden from a settings object (the player's settings file, member
-// "sdk"). The key is never logged. Main thread.
+// of one SDK callback message and the address of feedback mails. The values start as built into the
+// release and may be overridden from a settings object (the player's settings file, member "sdk").
+// The key is never logged. Main thread.
 
 #include <cstddef>
 #include <cstdint>
