@@ -271,3 +271,36 @@ TEST_F(AssetBundleMgrTest, ADisposedGroupWhileOpeningEndsQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// On Android the archives are entries of the application package, read
+// through package URLs ("jar:file://PACKAGE!assets/ab_local/...").
+class AndroidGroupTest : public AssetBundleMgrTest {
+  protected:
+    AndroidGroupTest() {
+        player.reset();
+        platform::PlayerOptions options;
+        options.app.platform = platform::RuntimePlatform::Android;
+        options.app.packagedDataPath = Packaged();
+        player = std::make_unique<platform::Player>(options);
+        runner = platform::SceneObject::Create("Runner")->AddComponent<platform::Behaviour>();
+    }
+};
+
+TEST_F(AndroidGroupTest, GroupsLoadThroughPackageUrls) {
+    WriteBuild();
+    Names calls;
+    PackToEnd("ui", "main.ab", calls);
+    EXPECT_EQ(calls, (Names{"common/font.ab", "common/base.ab", "ui/main.ab"}));
+    auto loader = Mgr().GetSingleABLoader("ui", "main.ab");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_TRUE(loader->GetDownLoadPath().starts_with("jar:file://"));
+    EXPECT_EQ(Text("ui", "main.ab", "Title"), "héllo");
+    // The synchronous open reads the same location as a file.
+    SingleABLoader sync("ui/extra.ab", {});
+    sync.LoadAssetBundleLocalSync();
+    EXPECT_TRUE(sync.IsOpen());
+}
+
+}  // namespace
