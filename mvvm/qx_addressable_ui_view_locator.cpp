@@ -101,8 +101,11 @@ platform::mvvm::Task<> QXAddressableUIViewLocator::DoLoad(std::shared_ptr<ViewPr
         promise->UpdateProgress(0.0f);
         auto parent = ParentOf(windowManager);
         auto handle = Addressables::InstantiateAsync(name, {parent, false}, true);
-        co_await platform::mvvm::WaitUntilAwaiter(
+        // A named awaiter: the compiler mishandles temporaries that hold
+        // callables inside a co_await expression.
+        platform::mvvm::WaitUntilAwaiter untilDone(
             platform::WaitUntil{[handle] { return handle.IsDone(); }});
+        co_await untilDone;
         auto instance = TakeInstance(handle, name);
         Prepare(instance);
         auto view = type.FindOn(instance);

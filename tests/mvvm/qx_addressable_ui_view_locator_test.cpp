@@ -159,9 +159,9 @@ TEST_F(AddressableLocatorTest, AsyncLoadReportsZeroThenOneAndSetsTheManagerFirst
         seen.managerSetAtCompletion = r.Result() && r.Result()->WindowManager() == container;
     });
     EXPECT_FLOAT_EQ(result->Progress(), 0.0f);
-    Ticks(2);  // the entry's two frames
+    Ticks(1);
     EXPECT_FALSE(result->IsDone());
-    Ticks(1);  // resumed the frame after the operation is done
+    Ticks(1);  // the entry's second frame: done, and the wait sees it after the updates
     ASSERT_TRUE(result->IsDone());
     EXPECT_FALSE(result->Exception());
     EXPECT_EQ(seen.progress, std::vector<float>{1.0f});
@@ -217,9 +217,9 @@ platform::mvvm::Task<> OpenTwo(QXAddressableUIViewLocator& locator, std::vector<
 TEST_F(AddressableLocatorTest, TasksCompleteWithTheViewOrFaultWithTheOperationsError) {
     std::vector<std::string> out;
     auto task = OpenTwo(locator, out);
-    Ticks(3);
-    EXPECT_EQ(out, std::vector<std::string>{"Main"});
     Ticks(2);
+    EXPECT_EQ(out, std::vector<std::string>{"Main"});
+    Ticks(1);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.IsFaulted());
     EXPECT_EQ(out, (std::vector<std::string>{"Main", "faulted"}));
