@@ -25,8 +25,8 @@ ResourcesViewLocator::ComponentRef ResourcesViewLocator::LoadWindow(const ViewTy
     return window;
 }
 
-void ResourcesViewLocator::LoadViewAsync(std::shared_ptr<ViewPromise> promise,
-                                         const ViewType& type, const std::string& name) {
+void ResourcesViewLocator::LoadViewAsync(std::shared_ptr<ViewPromise> promise, const ViewType& type,
+                                         const std::string& name) {
     Executors::RunOnCoroutine(DoLoad(std::move(promise), type, name, {}));
 }
 
@@ -49,8 +49,7 @@ std::string ResourcesViewLocator::Normalize(std::string_view name) {
     return NormalizeViewName(name);
 }
 
-ResourcesViewLocator::TemplatePtr ResourcesViewLocator::FindTemplate(
-    const std::string& key) const {
+ResourcesViewLocator::TemplatePtr ResourcesViewLocator::FindTemplate(const std::string& key) const {
     auto it = templates.find(key);
     if (it == templates.end()) return nullptr;
     auto tpl = std::dynamic_pointer_cast<ObjectTemplate>(it->second.lock());

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/addressables/prefab_asset.h"
-#include "platform/addressables/text_asset.h"
+#include "platform/archives/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 
@@ -81,7 +81,7 @@ struct State {
     AddressableCatalog catalog;
     bool catalogLoaded = false;
     std::map<std::string, Addressables::AssetFactory, std::less<>> factories;
-    std::map<std::string, std::weak_ptr<AddressableAsset>, std::less<>> loaded;
+    std::map<std::string, std::weak_ptr<Asset>, std::less<>> loaded;
     std::vector<std::shared_ptr<AddressableOperation>> pending;
     std::vector<std::shared_ptr<AddressableOperation>> live;
     std::vector<Remembered> remembered;
@@ -112,6 +112,12 @@ std::string ReadFile(const std::filesystem::path& path, std::size_t limit) {
     return bytes;
 }
 
+// An asset's own name: the last part of its address.
+std::string NameOf(const std::string& address) {
+    auto slash = address.find_last_of('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
 std::filesystem::path PackagedFolder() {
     auto* player = Player::CurrentOrNull();
     return player ? player->app().packagedDataPath : std::filesystem::path();
@@ -126,24 +132,21 @@ std::filesystem::path PackagedFile(const std::string& relative) {
     return PackagedFolder() / p;
 }
 
-std::shared_ptr<AddressableAsset> MakePrefab(const CatalogEntry& e) {
+AssetPtr MakePrefab(const CatalogEntry& e) {
     if (!e.data.contains("prefab")) throw std::runtime_error(e.address + " has no \"prefab\"");
-    PrefabAsset::Validate(e.data["prefab"]);
-    auto asset = std::make_shared<PrefabAsset>();
-    asset->description = e.data["prefab"];
-    return asset;
+    return PrefabAsset::FromDescription(e.data["prefab"], NameOf(e.address));
 }
 
-std::shared_ptr<AddressableAsset> MakeText(const CatalogEntry& e) {
-    auto asset = std::make_shared<TextAsset>();
+AssetPtr MakeText(const CatalogEntry& e) {
+    std::string bytes;
     if (e.data.contains("text") && e.data["text"].is_string())
-        asset->bytes = e.data["text"].get<std::string>();
+        bytes = e.data["text"].get<std::string>();
     else if (e.data.contains("file") && e.data["file"].is_string())
-        asset->bytes =
+        bytes =
             ReadFile(PackagedFile(e.data["file"].get<std::string>()), S().settings.maxAssetBytes);
     else
         throw std::runtime_error(e.address + " has no \"text\" or \"file\"");
-    return asset;
+    return std::make_shared<TextAsset>(NameOf(e.address), std::move(bytes));
 }
 
 void EnsureFactories() {
@@ -243,7 +246,7 @@ int Addressables::FramesOf(const std::string& key) {
     return e && e->frames >= 0 ? e->frames : s.settings.defaultLoadFrames;
 }
 
-std::shared_ptr<AddressableAsset> Addressables::LoadAssetNow(const std::string& key) {
+AssetPtr Addressables::LoadAssetNow(const std::string& key) {
     auto& s = S();
     EnsureCatalog();
     EnsureFactories();
@@ -256,17 +259,12 @@ std::shared_ptr<AddressableAsset> Addressables::LoadAssetNow(const std::string& 
             }
     if (!entry) throw InvalidKeyException(key);
     if (auto it = s.loaded.find(entry->address); it != s.loaded.end())
-        if (auto asset = it->second.lock()) return asset;
+        if (auto asset = it->second.lock(); asset && !asset->IsDestroyed()) return asset;
     auto f = s.factories.find(entry->type);
     if (f == s.factories.end())
         throw std::runtime_error("no asset type " + entry->type + " for " + entry->address);
     auto asset = f->second(*entry);
     if (!asset) throw std::runtime_error("cannot load " + entry->address);
-    asset->address = entry->address;
-    asset->typeName = entry->type;
-    asset->internalId = entry->internalId;
-    auto slash = entry->address.find_last_of('/');
-    asset->name = slash == std::string::npos ? entry->address : entry->address.substr(slash + 1);
     s.loaded[entry->address] = asset;
     return asset;
 }
@@ -380,7 +378,7 @@ void Addressables::Release(const Ref<SceneObject>& instance) {
     ReleaseOperation(FindRemembered(instance.weak()));
 }
 
-void Addressables::Release(const std::shared_ptr<AddressableAsset>& asset) {
+void Addressables::Release(const AssetPtr& asset) {
     if (!asset) return;
     ReleaseOperation(FindRemembered(std::weak_ptr<const void>(asset)));
 }

@@ -16,7 +16,9 @@
 // handle was given back.
 //
 // Asset types are made by factories registered under the catalog's type
-// names; "prefab" (PrefabAsset) and "text" (TextAsset) are built in.
+// names; "prefab" (PrefabAsset, an object template) and "text" (TextAsset)
+// are built in. Assets are the engine's (platform::Asset); a text asset is
+// named after the last part of its address, a prefab after its root.
 //
 // Threading: main thread.
 
@@ -27,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/addressables/addressable_asset.h"
 #include "platform/addressables/addressable_catalog.h"
 #include "platform/addressables/addressables_settings.h"
 #include "platform/addressables/async_operation_handle.h"
 #include "platform/addressables/resource_location.h"
+#include "platform/archives/asset.h"
 #include "platform/engine/scene_object.h"
 
 namespace platform {
@@ -53,7 +55,7 @@ enum class MergeMode { UseFirst, Union, Intersection };
 class Addressables {
   public:
     using AssetFactory =
-        std::function<std::shared_ptr<AddressableAsset>(const CatalogEntry& entry)>;
+        std::function<AssetPtr(const CatalogEntry& entry)>;
 
     static void Configure(AddressablesSettings settings);
     static const AddressablesSettings& Settings();
@@ -87,7 +89,7 @@ class Addressables {
     }
     // Release by the object a load produced (an asset or an instance).
     static void Release(const Ref<SceneObject>& instance);
-    static void Release(const std::shared_ptr<AddressableAsset>& asset);
+    static void Release(const AssetPtr& asset);
     // Releases an instance made by InstantiateAsync; false for any other object.
     static bool ReleaseInstance(const Ref<SceneObject>& instance);
 
@@ -101,7 +103,7 @@ class Addressables {
     static void Reset();
 
   private:
-    static std::shared_ptr<AddressableAsset> LoadAssetNow(const std::string& key);
+    static AssetPtr LoadAssetNow(const std::string& key);
     static void Start(const std::shared_ptr<AddressableOperation>& op);
     static void Remember(const std::shared_ptr<AddressableOperation>& op,
                          std::weak_ptr<const void> object);

@@ -1,8 +1,9 @@
 #include "platform/addressables/prefab_asset.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
-#include "platform/engine/component_registry.h"
 #include "platform/ui/placement.h"
 
 namespace platform {
@@ -16,48 +17,6 @@ ui::Vector3 ReadVector(const json& v) {
     for (auto& n : v)
         if (!n.is_number()) throw std::runtime_error("a position is three numbers");
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-void Check(const json& d, int depth) {
-    if (depth > 64) throw std::runtime_error("prefab nested too deeply");
-    if (!d.is_object()) throw std::runtime_error("a prefab node is an object");
-    if (d.contains("name") && !d["name"].is_string())
-        throw std::runtime_error("a prefab name is text");
-    if (d.contains("active") && !d["active"].is_boolean())
-        throw std::runtime_error("\"active\" is true or false");
-    if (d.contains("position")) ReadVector(d["position"]);
-    if (d.contains("components")) {
-        if (!d["components"].is_array()) throw std::runtime_error("components are a list");
-        for (auto& c : d["components"]) {
-            if (!c.is_string()) throw std::runtime_error("a component is a type name");
-            if (!ComponentRegistry::Find(c.get<std::string>()))
-                throw std::runtime_error("unknown component type " + c.get<std::string>());
-        }
-    }
-    if (d.contains("children")) {
-        if (!d["children"].is_array()) throw std::runtime_error("children are a list");
-        for (auto& ch : d["children"]) Check(ch, depth + 1);
-    }
-}
-
-// Builds the node; out names the new object as soon as it exists, so that a
-// caller can remove a tree that failed half-way.
-void Build(const json& d, const Ref<SceneObject>& parent, const std::string& fallback,
-           Ref<SceneObject>& out) {
-    auto object = SceneObject::Create(d.value("name", fallback), parent);
-    out = object;
-    // Inactive before components are added, so that none is enabled on the way.
-    bool active = d.value("active", true);
-    if (!active) object->SetActive(false);
-    if (d.contains("position"))
-        ui::Placement::Of(object)->SetLocalPosition(ReadVector(d["position"]));
-    for (auto& c : d.value("components", json::array()))
-        if (!object->AddComponent(c.get<std::string>()))
-            throw std::runtime_error("unknown component type " + c.get<std::string>());
-    for (auto& ch : d.value("children", json::array())) {
-        Ref<SceneObject> child;
-        Build(ch, object, "Child", child);
-    }
 }
 
 // The world position and scale of object from the placements up its chain.
@@ -83,29 +42,33 @@ float Divide(float a, float b) {
 
 }  // namespace
 
-void PrefabAsset::Validate(const nlohmann::json& description) {
-    Check(description, 0);
+std::shared_ptr<PrefabAsset> PrefabAsset::FromDescription(const json& description,
+                                                          const std::string& fallbackName) {
+    if (!description.is_object()) throw std::runtime_error("a prefab is an object");
+    json tree = description;
+    std::optional<ui::Vector3> position;
+    if (auto p = tree.find("position"); p != tree.end()) {
+        position = ReadVector(*p);
+        tree.erase(p);
+    }
+    if (!tree.contains("name")) tree["name"] = fallbackName;
+    auto tpl = ObjectTemplate::FromJson(tree.dump());
+    if (!tpl) throw std::runtime_error("the prefab " + fallbackName + " is no valid object tree");
+    return std::make_shared<PrefabAsset>(tpl->root(), position);
 }
 
 Ref<SceneObject> PrefabAsset::Instantiate(const Ref<SceneObject>& parent,
                                           bool instantiateInWorldSpace) const {
-    Check(description, 0);
-    Ref<SceneObject> instance;
-    try {
-        Build(description, parent, name, instance);
-    } catch (...) {
-        // Built only in part: remove what was made.
-        if (instance) DestroyNow(instance);
-        throw;
-    }
-    if (instantiateInWorldSpace && parent && description.contains("position")) {
+    auto instance = ObjectTemplate::Instantiate(parent);
+    if (!instance || !position_) return instance;
+    ui::Vector3 local = *position_;
+    if (instantiateInWorldSpace && parent) {
         ui::Vector3 pp, ps;
         WorldOf(parent, pp, ps);
-        auto world = ReadVector(description["position"]);
-        ui::Placement::Of(instance)->SetLocalPosition({Divide(world.x - pp.x, ps.x),
-                                                       Divide(world.y - pp.y, ps.y),
-                                                       Divide(world.z - pp.z, ps.z)});
+        local = {Divide(local.x - pp.x, ps.x), Divide(local.y - pp.y, ps.y),
+                 Divide(local.z - pp.z, ps.z)};
     }
+    ui::Placement::Of(instance)->SetLocalPosition(local);
     return instance;
 }
 

@@ -1,36 +1,46 @@
 #pragma once
-// PrefabAsset: an addressable template of scene objects, described in the
-// catalog as a tree:
+// PrefabAsset: an addressable template of scene objects: an ObjectTemplate
+// (the same tree of names, active flags, components and children) with the
+// position its root is placed at. The catalog describes it in the template's
+// text form plus an optional position:
 //
-//     {"name": "Main", "active": true, "position": [0, 0, 0],
+//     {"name": "Main", "position": [0, 0, 0],
 //      "components": ["GameMain.DemoWindow"], "children": [ ... ]}
 //
-// Components are named by their registered full type name. Instantiate builds
-// a new tree from the description, under parent when given. In the parent's
-// local space the description's position becomes the instance's local
-// position; in world space the instance keeps the description's position as
-// its world position, so its local position is worked out from the parent's
-// placements.
+// Instantiate(parent, inWorldSpace) builds a new tree under parent. In the
+// parent's local space the position becomes the instance's local position;
+// in world space the instance keeps the position as its world position, so
+// its local position is worked out from the placements up the parent chain.
 //
 // Threading: main thread.
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
 
-#include "platform/addressables/addressable_asset.h"
-#include "platform/engine/scene_object.h"
+#include "platform/archives/object_template.h"
+#include "platform/ui/vector.h"
 
 namespace platform {
 
-class PrefabAsset : public AddressableAsset {
+class PrefabAsset : public ObjectTemplate {
   public:
-    nlohmann::json description;
+    PrefabAsset(TemplateNode root, std::optional<ui::Vector3> position)
+        : ObjectTemplate(std::move(root)), position_(position) {}
 
-    // Raises std::runtime_error for a component type nobody registered or a
-    // malformed description; nothing is left behind then.
-    Ref<SceneObject> Instantiate(const Ref<SceneObject>& parent,
-                                 bool instantiateInWorldSpace) const;
-    // Checks the description without building it.
-    static void Validate(const nlohmann::json& description);
+    // Reads the catalog's description; a root without a name takes
+    // fallbackName. Raises std::runtime_error naming what is malformed.
+    static std::shared_ptr<PrefabAsset> FromDescription(const nlohmann::json& description,
+                                                        const std::string& fallbackName);
+
+    using ObjectTemplate::Instantiate;
+    Ref<SceneObject> Instantiate(const Ref<SceneObject>& parent, bool instantiateInWorldSpace) const;
+
+    const std::optional<ui::Vector3>& position() const { return position_; }
+
+  private:
+    std::optional<ui::Vector3> position_;
 };
 
 }  // namespace platform

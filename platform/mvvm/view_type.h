@@ -28,10 +28,9 @@ struct ViewType {
 
     template <class T>
     static ViewType Of() {
-        return ViewType{
-            DottedTypeName<T>(),
-            [](const SceneObject& o) { return Ref<Component>(o.GetComponent<T>()); },
-            [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }};
+        return ViewType{DottedTypeName<T>(),
+                        [](const SceneObject& o) { return Ref<Component>(o.GetComponent<T>()); },
+                        [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }};
     }
 };
 

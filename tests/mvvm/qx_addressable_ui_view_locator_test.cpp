@@ -2,6 +2,8 @@
 // cleanup component each, the progress it reports, its failures, and the
 // addressable handles given back on every path.
 
+#include "mvvm/qx_addressable_ui_view_locator.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -10,7 +12,6 @@
 
 #include "mvvm/addressable_handle_self_cleanup.h"
 #include "mvvm/addressable_instance_self_cleanup.h"
-#include "mvvm/qx_addressable_ui_view_locator.h"
 #include "platform/addressables/addressables.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/log.h"
@@ -218,11 +219,11 @@ TEST_F(AddressableLocatorTest, TasksCompleteWithTheViewOrFaultWithTheOperationsE
     std::vector<std::string> out;
     auto task = OpenTwo(locator, out);
     Ticks(2);
-    EXPECT_EQ(out, std::vector<std::string>{"Main"});
+    EXPECT_EQ(out, std::vector<std::string>{"Main (Clone)"});
     Ticks(1);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.IsFaulted());
-    EXPECT_EQ(out, (std::vector<std::string>{"Main", "faulted"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"Main (Clone)", "faulted"}));
     EXPECT_EQ(Addressables::LiveHandleCount(), 1);  // the view that was made
     auto views = FindObjectsOfType<MainWindow>(true);
     ASSERT_EQ(views.size(), 1u);

@@ -177,9 +177,8 @@ TEST_F(ViewLocatorTest, AsyncLoadReportsTheRequestsProgressThenOne) {
     Recorded progress{result->Progress()};
     result->OnProgress([&](float p) { progress.push_back(p); });
     bool managerSetFirst = false;
-    result->OnCallback([&](auto& r) {
-        managerSetFirst = r.Result() && r.Result()->WindowManager() == manager;
-    });
+    result->OnCallback(
+        [&](auto& r) { managerSetFirst = r.Result() && r.Result()->WindowManager() == manager; });
     EXPECT_TRUE(TickUntil([&] { return result->IsDone(); }, 10));
     EXPECT_FALSE(result->Exception());
     EXPECT_EQ(progress, (Recorded{0.0f, 0.5f, 1.0f}));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/addressables/prefab_asset.h"
-#include "platform/addressables/text_asset.h"
+#include "platform/archives/text_asset.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -91,7 +91,7 @@ TEST_F(AddressablesTest, InstantiatesUnderTheParentInItsLocalSpaceAfterTheEntrys
     EXPECT_EQ(handle.Status(), AsyncOperationStatus::Succeeded);
     auto instance = handle.Result();
     ASSERT_TRUE(instance);
-    EXPECT_EQ(instance->name(), "Main");
+    EXPECT_EQ(instance->name(), "Main (Clone)");  // named as the engine names copies
     EXPECT_EQ(instance->parent(), parent);
     EXPECT_TRUE(instance->GetComponent<Probe>());
     EXPECT_FALSE(instance->Find("Title")->activeSelf());
@@ -169,7 +169,7 @@ TEST_F(AddressablesTest, TextAssetsFromTheEntryOrAPackagedFileInsideTheFolder) {
     player.Tick(0.1f);
     ASSERT_EQ(inline_.Status(), AsyncOperationStatus::Succeeded);
     EXPECT_EQ(inline_.Result()->text(), "größe");
-    EXPECT_EQ(inline_.Result()->name, "texts.xml");
+    EXPECT_EQ(inline_.Result()->name(), "texts.xml");
     EXPECT_EQ(file.Result()->text(), "<resources/>");
     EXPECT_EQ(outside.Status(), AsyncOperationStatus::Failed);
     EXPECT_EQ(wrongType.Status(), AsyncOperationStatus::Failed);
@@ -184,7 +184,7 @@ TEST_F(AddressablesTest, TextAssetsFromTheEntryOrAPackagedFileInsideTheFolder) {
     Addressables::Configure({});
 
     // Release by the loaded asset.
-    Addressables::Release(std::static_pointer_cast<AddressableAsset>(inline_.Result()));
+    Addressables::Release(std::static_pointer_cast<Asset>(inline_.Result()));
     for (auto* h : {&outside, &big}) Addressables::Release(*h);
     Addressables::Release(wrongType);
     EXPECT_EQ(Addressables::LiveHandleCount(), 0);
