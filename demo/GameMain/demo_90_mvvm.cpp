@@ -1,0 +1,57 @@
+// Demo step of the view locators: gives the addressable-asset system a
+// catalog with one window, makes the game's window container under UIRoot,
+// and opens the window through QXAddressableUIViewLocator's awaitable task;
+// the window is shown by the container and its line printed.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "demo/GameMain/demo_step.h"
+#include "mvvm/qx_addressable_ui_view_locator.h"
+#include "platform/addressables/addressables.h"
+#include "platform/engine/component_registry.h"
+#include "platform/mvvm/task.h"
+#include "platform/mvvm/window.h"
+#include "platform/mvvm/window_container.h"
+
+namespace GameMain {
+
+class DemoWindow : public platform::mvvm::Window {};
+
+}  // namespace GameMain
+
+namespace {
+
+using QX4Views::Locator::QXAddressableUIViewLocator;
+
+const char* kCatalog = R"({"entries": [
+  {"address": "UI/DemoWindow.prefab", "type": "prefab", "frames": 2,
+   "prefab": {"name": "DemoWindow", "components": ["GameMain.DemoWindow"],
+              "children": [{"name": "Title"}, {"name": "Close"}]}}]})";
+
+platform::mvvm::Task<> OpenWindow(std::shared_ptr<QXAddressableUIViewLocator> locator) {
+    try {
+        auto window =
+            co_await locator->LoadWindowTask<GameMain::DemoWindow>("UI/DemoWindow.prefab");
+        auto manager = window->WindowManager();
+        if (manager) manager->Show(window);
+        std::printf(
+            "[mvvm] window %s opened by the addressable locator under %s, %zu children, %s\n",
+            window->gameObject()->name().c_str(), window->gameObject()->parent()->Path().c_str(),
+            window->gameObject()->ChildCount(), window->Visible() ? "shown" : "hidden");
+    } catch (const std::exception& e) {
+        std::printf("[mvvm] the window did not open: %s\n", e.what());
+    }
+    std::fflush(stdout);
+}
+
+QX_DEMO_STEP("90-mvvm", [](platform::Behaviour& launcher) {
+    platform::ComponentRegistry::Register<GameMain::DemoWindow>("GameMain.DemoWindow");
+    platform::Addressables::LoadCatalog(kCatalog);
+    QXAddressableUIViewLocator::windowContainer =
+        platform::mvvm::WindowContainer::Create("Windows", launcher.gameObject());
+    OpenWindow(std::make_shared<QXAddressableUIViewLocator>());
+});
+
+}  // namespace
