@@ -2,12 +2,14 @@
 // AssetSettings: the asset loader's built-in settings. The archive key is a
 // build setting (QX_ARCHIVE_KEY in assets/CMakeLists.txt, our own default),
 // shared with the archive builder tool, which scrambles with the same
-// routine; it is never written to a log. Tests may change the values and put
-// them back with Reset.
+// routine; it is never written to a log. The player's settings file may
+// override them (its "assets" object, see Apply). Tests may change the values
+// and put them back with Reset.
 //
 // Threading: main thread (read by the loaders, which run there).
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace QXGameFramework::AssetHelper {
@@ -19,6 +21,10 @@ struct AssetSettings {
     static std::uint64_t maxArchiveBytes;
 
     static void Reset();
+    // Applies the overrides of a settings object ("archiveKey",
+    // "maxArchiveBytes"); unknown names are ignored, values of the wrong type
+    // or an invalid key are logged (never the key itself) and ignored.
+    static void Apply(const nlohmann::json& settings);
     // A key is 1 to 255 ASCII letters and digits.
     static bool IsValidKey(const std::string& key);
 };

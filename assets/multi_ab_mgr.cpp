@@ -45,6 +45,7 @@ platform::Routine MultiABMgr::Load(std::string abName, DelegateLoadComplete call
         if (auto it = _RelationByABName.find(abName); it != _RelationByABName.end())
             it->second.AddDependence(dep);
         co_yield LoadDependenceAB(dep, abName);
+        if (_Disposed) co_return;  // released meanwhile: load nothing more
     }
 
     if (auto own = _LoaderByABName.find(abName); own != _LoaderByABName.end()) {
@@ -80,6 +81,14 @@ platform::Routine MultiABMgr::Load(std::string abName, DelegateLoadComplete call
     _LoaderByABName[abName] = loader;
     ABInfo::GetInstance()->AllLoadBundle[abName] = loader;
     co_yield loader->LoadAssetBundleLocalAsync();
+    if (_Disposed && loader->IsOpen()) {
+        // The group was released while this archive was opening: release it
+        // too, so that it neither stays open nor blocks a later load.
+        if (_DisposedWithObjects)
+            loader->DisposeALL();
+        else
+            loader->Dispose();
+    }
 }
 
 platform::Routine MultiABMgr::LoadDependenceAB(std::string abName, std::string refName) {
@@ -94,6 +103,7 @@ platform::Routine MultiABMgr::LoadDependenceAB(std::string abName, std::string r
 }
 
 void MultiABMgr::OnSingleABLoaded(const std::string& abName) {
+    if (_Disposed) return;
     auto keep = weak_from_this().lock();  // a callback may dispose the group
     if (_UseGroupHandle) {
         if (auto handle = _GroupCompleteHandle) handle(abName);
@@ -129,6 +139,8 @@ const ABRelation* MultiABMgr::Relation(const std::string& abName) const {
 
 void MultiABMgr::DisposeAllAsset(bool unloadAllLoadedObjects) {
     auto keep = weak_from_this().lock();
+    _Disposed = true;
+    _DisposedWithObjects = unloadAllLoadedObjects;
     auto loaders = std::move(_LoaderByABName);
     for (auto& [name, loader] : loaders) {
         try {

@@ -9,7 +9,8 @@
 //
 // An archive the group already has open calls its callback again; one that
 // another group has open (or is opening) calls it once that open has ended
-// in success.
+// in success. Once the group is released, loads still running through it
+// stop, call nothing and release what they were opening.
 //
 // Threading: main thread. Groups are shared (std::shared_ptr); a running
 // load keeps its group alive.
@@ -71,6 +72,9 @@ class MultiABMgr : public std::enable_shared_from_this<MultiABMgr> {
     DelegateLoadComplete _GroupCompleteHandle;
     bool _UseGroupHandle;
     std::map<std::string, DelegateLoadComplete, std::less<>> _HandleByABName;
+    // Set by DisposeAllAsset: loads still running end without opening more.
+    bool _Disposed = false;
+    bool _DisposedWithObjects = false;
 };
 
 }  // namespace QXGameFramework::AssetHelper

@@ -118,6 +118,17 @@ void SingleABLoader::LoadAssetBundleLocalSync() {
     }
 }
 
+void SingleABLoader::Unregister() {
+    if (!ABInfo::HasInstance()) return;
+    // Only this loader's own entry: a stand-alone loader, or one whose group
+    // was released, must not take away the entry of another loader of the
+    // same archive.
+    auto& registry = ABInfo::GetInstance()->AllLoadBundle;
+    if (auto it = registry.find(_ABName);
+        it != registry.end() && (it->second.get() == this || it->second == nullptr))
+        registry.erase(it);
+}
+
 bool SingleABLoader::Closed(const char* text, const std::string& argument) {
     if (_AssetLoader) return false;
     Error(text + argument);
@@ -183,7 +194,7 @@ std::vector<platform::AssetPtr> SingleABLoader::LoadAllAssets() {
 void SingleABLoader::Dispose() {
     if (Closed("/Dispose()/参数 _AssetLoader==Null , 请检查！")) return;
     auto keep = weak_from_this().lock();  // the registry may hold the last reference
-    if (ABInfo::HasInstance()) ABInfo::GetInstance()->AllLoadBundle.erase(_ABName);
+    Unregister();
     auto loader = std::move(_AssetLoader);
     loader->Dispose();
 }
@@ -191,7 +202,7 @@ void SingleABLoader::Dispose() {
 void SingleABLoader::DisposeALL() {
     if (Closed("/DisposeALL()/参数 _AssetLoader==Null , 请检查！")) return;
     auto keep = weak_from_this().lock();  // the registry may hold the last reference
-    if (ABInfo::HasInstance()) ABInfo::GetInstance()->AllLoadBundle.erase(_ABName);
+    Unregister();
     auto loader = std::move(_AssetLoader);
     loader->DisposeALL();
 }

@@ -109,6 +109,8 @@ class SingleABLoader : public std::enable_shared_from_this<SingleABLoader> {
     // Makes the loader over an opened archive and calls the handler.
     void Opened(platform::PackedArchivePtr archive);
     bool Closed(const char* text, const std::string& argument = {});
+    // Removes this loader's entry from the registry.
+    void Unregister();
 
     std::shared_ptr<AssetLoader> _AssetLoader;
     DelegateLoadComplete _LoadCompleteHandle;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "assets/asset_settings.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
@@ -114,6 +115,7 @@ void LoadSettings(const Options& o) {
         std::ifstream in(file);
         auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
+        if (doc.contains("assets")) QXGameFramework::AssetHelper::AssetSettings::Apply(doc["assets"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }

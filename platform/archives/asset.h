@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/engine/ref.h"
 
@@ -48,7 +50,10 @@ using AssetTypeTest = bool (*)(const Asset&);
 
 template <class T>
 bool IsAssetOf(const Asset& asset) {
-    return dynamic_cast<const T*>(&asset) != nullptr;
+    if constexpr (std::is_base_of_v<T, Asset>)
+        return true;  // every asset is one
+    else
+        return dynamic_cast<const T*>(&asset) != nullptr;
 }
 
 template <class T>

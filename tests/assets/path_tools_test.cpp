@@ -9,6 +9,9 @@
 #include "assets/single_ab_loader.h"
 #include "assets_fixture.h"
 #include "platform/archives/packed_archive.h"
+#include "support/log_capture.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -133,6 +136,25 @@ TEST_F(LoaderPathTest, AnArchiveNotDescrambledFailsToOpen) {
     EXPECT_EQ(platform::PackedArchive::LoadFromMemory(scrambled), nullptr);
     PathTools::DecryptAB(scrambled);
     EXPECT_NE(platform::PackedArchive::LoadFromMemory(scrambled), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssetSettingsTest, SettingsOverrideTheKeyOnlyWithAValidOne) {
+    qxtest::LogCapture log;
+    const std::string builtIn = AssetSettings::archiveKey;
+    AssetSettings::Apply(nlohmann::json{{"archiveKey", "bad key!"}, {"maxArchiveBytes", -1}});
+    EXPECT_EQ(AssetSettings::archiveKey, builtIn);
+    EXPECT_FALSE(log.Contains("bad key")) << "the key is never logged";
+    EXPECT_EQ(log.Count("AssetSettings:"), 2u);
+    AssetSettings::Apply(
+        nlohmann::json{{"archiveKey", "0123456789abcdefghijABCDEFG"}, {"maxArchiveBytes", 1024}});
+    EXPECT_EQ(AssetSettings::archiveKey, "0123456789abcdefghijABCDEFG");
+    EXPECT_EQ(AssetSettings::maxArchiveBytes, 1024u);
+    AssetSettings::Reset();
+    EXPECT_EQ(AssetSettings::archiveKey, builtIn);
 }
 
 }  // namespace

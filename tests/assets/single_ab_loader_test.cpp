@@ -279,7 +279,9 @@ TEST_F(SingleABLoaderTest, DisposeKeepsLoadedAssetsAndDisposeAllDestroysThem) {
         EXPECT_FALSE(ABInfo::GetInstance()->AllLoadBundle.contains("ui/main.ab"));
         EXPECT_EQ(hello->IsDestroyed(), all);
         EXPECT_EQ(icon->IsDestroyed(), all);
-        if (!all) EXPECT_EQ(hello->text(), "héllo wörld");
+        if (!all) {
+            EXPECT_EQ(hello->text(), "héllo wörld");
+        }
         // Closed now: the archive can be opened again.
         loader->LoadAssetBundleLocalSync();
         EXPECT_TRUE(loader->IsOpen());
