@@ -34,10 +34,6 @@ namespace QX4Views::Locator {
 
 class QXAddressableUIViewLocator : public platform::mvvm::ViewLocatorBase {
   public:
-    using ViewType = platform::mvvm::ViewType;
-    using WindowManagerRef = platform::Ref<platform::mvvm::WindowManagerBase>;
-    using ComponentRef = platform::Ref<platform::Component>;
-
     static platform::Ref<platform::mvvm::WindowContainer> windowContainer;
 
     using ViewLocatorBase::LoadView;

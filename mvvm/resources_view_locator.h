@@ -34,9 +34,6 @@ namespace QX4Views::Locator {
 
 class ResourcesViewLocator : public platform::mvvm::ViewLocatorBase {
   public:
-    using ViewType = platform::mvvm::ViewType;
-    using WindowManagerRef = platform::Ref<platform::mvvm::WindowManagerBase>;
-    using ComponentRef = platform::Ref<platform::Component>;
     using TemplatePtr = std::shared_ptr<platform::ObjectTemplate>;
 
     using ViewLocatorBase::LoadView;

@@ -24,6 +24,9 @@ namespace platform::mvvm {
 
 class ViewLocatorBase {
   public:
+    using ViewType = mvvm::ViewType;
+    using ComponentRef = Ref<Component>;
+    using WindowManagerRef = Ref<WindowManagerBase>;
     using ViewPromise = IProgressPromise<float, Ref<Component>>;
     using ViewResult = ProgressResult<float, Ref<Component>>;
     template <class T>
