@@ -7,6 +7,8 @@
 #include "platform/archives/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/mvvm/localization_source_asset.h"
+#include "platform/mvvm/xml_document_parser.h"
 
 namespace platform {
 
@@ -149,8 +151,36 @@ AssetPtr MakeText(const CatalogEntry& e) {
     return std::make_shared<TextAsset>(NameOf(e.address), std::move(bytes));
 }
 
+// {"source": {"key": "text", "lives": {"type": "int", "value": "3"}}}: texts,
+// or values of a localization type; no "source" is an asset without one.
+AssetPtr MakeLocalizationSource(const CatalogEntry& e) {
+    auto name = NameOf(e.address);
+    if (!e.data.contains("source"))
+        return std::make_shared<mvvm::LocalizationSourceAsset>(name, nullptr);
+    auto& source = e.data["source"];
+    if (!source.is_object())
+        throw std::runtime_error("the source of " + e.address + " is no object");
+    mvvm::LocalizedData data;
+    for (auto& [key, v] : source.items()) {
+        if (v.is_string()) {
+            data.insert_or_assign(key, v.get<std::string>());
+        } else if (v.is_object() && v.contains("type") && v["type"].is_string() &&
+                   v.contains("value") && v["value"].is_string()) {
+            data.insert_or_assign(key,
+                                  mvvm::XmlDocumentParser::Convert(v["type"].get<std::string>(),
+                                                                   v["value"].get<std::string>()));
+        } else {
+            throw std::runtime_error("the value " + key + " of " + e.address + " is malformed");
+        }
+    }
+    return std::make_shared<mvvm::LocalizationSourceAsset>(
+        name, std::make_shared<mvvm::LocalizationSource>(std::move(data)));
+}
+
 void EnsureFactories() {
     auto& f = S().factories;
+    if (!f.contains("localization-source"))
+        f.emplace("localization-source", &MakeLocalizationSource);
     if (!f.contains("prefab")) f.emplace("prefab", &MakePrefab);
     if (!f.contains("text")) f.emplace("text", &MakeText);
 }

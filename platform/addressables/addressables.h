@@ -16,8 +16,9 @@
 // handle was given back.
 //
 // Asset types are made by factories registered under the catalog's type
-// names; "prefab" (PrefabAsset, an object template) and "text" (TextAsset)
-// are built in. Assets are the engine's (platform::Asset); a text asset is
+// names; "prefab" (PrefabAsset, an object template), "text" (TextAsset) and
+// "localization-source" (the UI framework's LocalizationSourceAsset) are
+// built in. Assets are the engine's (platform::Asset); a text asset is
 // named after the last part of its address, a prefab after its root.
 //
 // Threading: main thread.
