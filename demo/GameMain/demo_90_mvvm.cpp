@@ -1,7 +1,9 @@
-// Demo step of the view locators: gives the addressable-asset system a
-// catalog with one window, makes the game's window container under UIRoot,
-// and opens the window through QXAddressableUIViewLocator's awaitable task;
-// the window is shown by the container and its line printed.
+// Demo step of view location and localization: gives the addressable-asset
+// system a catalog with one window and two localization texts, makes the
+// game's window container under UIRoot, opens the window through
+// QXAddressableUIViewLocator's awaitable task and shows it; then reads the
+// window's title through the localization service in English and in French
+// (the default folder and the fr folder over it) and prints both.
 
 #include <cstdio>
 #include <exception>
@@ -9,8 +11,10 @@
 
 #include "demo/GameMain/demo_step.h"
 #include "mvvm/qx_addressable_ui_view_locator.h"
+#include "mvvm/qx_xml_addressable_data_provider.h"
 #include "platform/addressables/addressables.h"
 #include "platform/engine/component_registry.h"
+#include "platform/mvvm/localization.h"
 #include "platform/mvvm/task.h"
 #include "platform/mvvm/window.h"
 #include "platform/mvvm/window_container.h"
@@ -28,7 +32,24 @@ using QX4Views::Locator::QXAddressableUIViewLocator;
 const char* kCatalog = R"({"entries": [
   {"address": "UI/DemoWindow.prefab", "type": "prefab", "frames": 2,
    "prefab": {"name": "DemoWindow", "components": ["GameMain.DemoWindow"],
-              "children": [{"name": "Title"}, {"name": "Close"}]}}]})";
+              "children": [{"name": "Title"}, {"name": "Close"}]}},
+  {"address": "loc/default/ui.xml", "type": "text", "labels": ["loc"],
+   "text": "<resources><string name=\"window.title\">Settings</string></resources>"},
+  {"address": "loc/fr/ui.xml", "type": "text", "labels": ["loc"],
+   "text": "<resources><string name=\"window.title\">Paramètres</string></resources>"}]})";
+
+platform::mvvm::Task<> ShowTitles() {
+    auto& localization = platform::mvvm::Localization::Current();
+    localization.AddDataProvider(
+        std::make_shared<QX4Views::Localizations::QXXmlAddressableDataProvider>("loc"));
+    for (const char* culture : {"en", "fr"}) {
+        auto refresh = localization.SetCultureInfo(platform::mvvm::CultureInfo(culture));
+        co_await refresh;
+        std::printf("[mvvm] window.title in %s: %s\n", culture,
+                    localization.GetText("window.title", "?").c_str());
+    }
+    std::fflush(stdout);
+}
 
 platform::mvvm::Task<> OpenWindow(std::shared_ptr<QXAddressableUIViewLocator> locator) {
     try {
@@ -44,6 +65,8 @@ platform::mvvm::Task<> OpenWindow(std::shared_ptr<QXAddressableUIViewLocator> lo
         std::printf("[mvvm] the window did not open: %s\n", e.what());
     }
     std::fflush(stdout);
+    auto titles = ShowTitles();
+    co_await titles;
 }
 
 QX_DEMO_STEP("90-mvvm", [](platform::Behaviour& launcher) {

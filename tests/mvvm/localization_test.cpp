@@ -38,14 +38,6 @@ std::string Doc(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>" + body + "</resources>";
 }
 
-std::string MessageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    }
-}
-
 std::string Text(const LocalizedData& d, const std::string& key) {
     auto it = d.find(key);
     if (it == d.end()) return "<none>";
