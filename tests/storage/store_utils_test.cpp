@@ -487,7 +487,9 @@ class StoreHost : public platform::Behaviour {
     bool initAtEnd = false;
 
     platform::Routine Load(std::string path) {
-        co_yield store.Init(path, "data_sync");
+        // A named operand: the compiler mishandles temporaries in co_yield.
+        auto loaded = store.Init(path, "data_sync");
+        co_yield std::move(loaded);
         loadedAt = platform::Time::frameCount();
         initAtEnd = store.IsInit();
     }
