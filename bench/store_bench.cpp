@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(run);
         store.push_back(StoreWriteAndFlush(dir.path() / ("store" + n + ".db")));
         raw.push_back(RawLoop(dir.path() / ("raw" + n + ".db")));
-        rawBatched.push_back(RawLoop(dir.path() / ("batched" + n + ".db"),
-                                     StoreUtils<>::BATCH_COUNT));
+        rawBatched.push_back(
+            RawLoop(dir.path() / ("batched" + n + ".db"), StoreUtils<>::BATCH_COUNT));
     }
     qxbench::ReportTimes("store: 100k keys set and flushed vs raw prepared loop, one transaction",
                          qxbench::Median(store), qxbench::Median(raw), "at most 3x");

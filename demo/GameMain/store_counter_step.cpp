@@ -53,6 +53,7 @@ platform::Routine CountStart() {
 
 }  // namespace
 
-QX_DEMO_STEP("70-store", [](platform::Behaviour& launcher) { launcher.StartCoroutine(CountStart()); });
+QX_DEMO_STEP("70-store",
+             [](platform::Behaviour& launcher) { launcher.StartCoroutine(CountStart()); });
 
 }  // namespace GameMain
