@@ -1,0 +1,28 @@
+#include "storage/data_sync_runner.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace Qx::Utils::DataSync {
+
+void DataSyncRunner::Run(platform::Routine&& routine) {
+    auto* runner = GetInstance();
+    if (runner == nullptr) throw std::logic_error("DataSync: no runner for its routines");
+    runner->StartCoroutine(std::move(routine));
+}
+
+std::shared_ptr<void> DataSyncRunner::Instance(const std::type_info& type,
+                                               const std::function<std::shared_ptr<void>()>& make) {
+    static std::mutex mutex;
+    // Never destroyed: an instance's store may still be written to at exit,
+    // and its code may live in a module.
+    static auto* instances = new std::map<std::string, std::shared_ptr<void>>();
+    std::lock_guard lock(mutex);
+    auto& slot = (*instances)[type.name()];
+    if (!slot) slot = make();
+    return slot;
+}
+
+}  // namespace Qx::Utils::DataSync
