@@ -16,11 +16,11 @@ void DataSyncRunner::Run(platform::Routine&& routine) {
 std::shared_ptr<void> DataSyncRunner::Instance(const std::type_info& type,
                                                const std::function<std::shared_ptr<void>()>& make) {
     static std::mutex mutex;
-    // Never destroyed: an instance's store may still be written to at exit,
-    // and its code may live in a module.
-    static auto* instances = new std::map<std::string, std::shared_ptr<void>>();
+    // Destroyed at exit (modules stay loaded until then), so that each
+    // store writes what is still pending and stops its thread.
+    static std::map<std::string, std::shared_ptr<void>> instances;
     std::lock_guard lock(mutex);
-    auto& slot = (*instances)[type.name()];
+    auto& slot = instances[type.name()];
     if (!slot) slot = make();
     return slot;
 }

@@ -7,7 +7,8 @@
 //
 // It also keeps the one synchroniser of each record type (Instance), in the
 // shell library so that every module that names the same record type reaches
-// the same synchroniser. An instance lives for the rest of the process.
+// the same synchroniser. An instance lives for the rest of the process; at
+// exit it is destroyed, and its store writes what is pending.
 //
 // Threading: main thread only (Run, Instance).
 
