@@ -27,6 +27,9 @@
 // NetUtilsTask that a routine yields (or that is polled); they run as
 // routines on DataSyncRunner and end with their result or error.
 //
+// A synchroniser is owned by a shared pointer (GetInstance, or make_shared in
+// tests): its routines hold it while they run.
+//
 // Threading: every operation, the send routine and every continuation after a
 // reply run on the main thread; no locks are taken. Adding and removing event
 // handlers is atomic and may be done from any thread. The store's
@@ -207,11 +210,17 @@ class DataSync : public std::enable_shared_from_this<DataSync<T>> {
     // 2000 resets the local data to T's defaults.
     NetUtilsTaskPtr<Response<JsonValue>> DeleteUser() {
         Start(false);
-        JsonValue body = JsonValue::object();
-        auto uuid = StoredText(UUID_KEY);
-        body[std::string(UUID_KEY)] = uuid ? JsonValue(*uuid) : JsonValue(nullptr);
-        auto reply = SendRequestAsync<JsonValue>(DELETE_PATH, NetMethod::DELETE, body);
         auto task = std::make_shared<NetUtilsTask<Response<JsonValue>>>();
+        NetUtilsTaskPtr<Response<JsonValue>> reply;
+        try {
+            JsonValue body = JsonValue::object();
+            auto uuid = StoredText(UUID_KEY);
+            body[std::string(UUID_KEY)] = uuid ? JsonValue(*uuid) : JsonValue(nullptr);
+            reply = SendRequestAsync<JsonValue>(DELETE_PATH, NetMethod::DELETE, body);
+        } catch (...) {
+            task->SetError(std::current_exception());
+            return task;
+        }
         return Launch(DeleteRoutine(this->shared_from_this(), reply, task), task);
     }
 

@@ -30,7 +30,14 @@ class DataSyncEvent<R(Args...)> {
     using Handler = std::function<R(Args...)>;
     using Id = std::uint64_t;
 
-    DataSyncEvent() : handlers_(std::make_shared<const List>()) {}
+    DataSyncEvent() : current_(std::make_unique<List>().release()) {}
+    ~DataSyncEvent() {
+        std::unique_ptr<const List> list(current_.load());
+        for (const List* r = retired_.load(); r != nullptr;) {
+            std::unique_ptr<const List> gone(r);
+            r = r->nextRetired;
+        }
+    }
     DataSyncEvent(const DataSyncEvent&) = delete;
     DataSyncEvent& operator=(const DataSyncEvent&) = delete;
 
@@ -38,31 +45,31 @@ class DataSyncEvent<R(Args...)> {
     Id Add(Handler handler) {
         if (!handler) return 0;
         Id id = nextId_.fetch_add(1) + 1;
-        Replace([&](List& list) { list.push_back({id, handler}); });
+        Replace([&](std::vector<Entry>& list) { list.push_back({id, handler}); });
         return id;
     }
     // Removes the handler of that id; false when there is none.
     bool Remove(Id id) {
         bool found = false;
-        Replace([&](List& list) {
+        Replace([&](std::vector<Entry>& list) {
             auto before = list.size();
             std::erase_if(list, [id](const Entry& e) { return e.id == id; });
             found = list.size() != before;
         });
         return found;
     }
-    bool HasHandlers() const { return !handlers_.load()->empty(); }
-    size_t Count() const { return handlers_.load()->size(); }
+    bool HasHandlers() const { return !current_.load(std::memory_order_acquire)->entries.empty(); }
+    size_t Count() const { return current_.load(std::memory_order_acquire)->entries.size(); }
 
     // Calls every handler in order; returns the last one's result (R's
     // default when there is no handler).
     R Raise(Args... args) const {
-        auto list = handlers_.load();
+        const List* list = current_.load(std::memory_order_acquire);
         if constexpr (std::is_void_v<R>) {
-            for (const auto& entry : *list) entry.handler(args...);
+            for (const auto& entry : list->entries) entry.handler(args...);
         } else {
             R last{};
-            for (const auto& entry : *list) last = entry.handler(args...);
+            for (const auto& entry : list->entries) last = entry.handler(args...);
             return last;
         }
     }
@@ -72,20 +79,40 @@ class DataSyncEvent<R(Args...)> {
         Id id;
         Handler handler;
     };
-    using List = std::vector<Entry>;
+    // A list never changes once published. A replaced list may still be
+    // walked by a Raise that began before the swap, so it is kept (linked
+    // through nextRetired) until the event goes; handlers change rarely.
+    struct List {
+        std::vector<Entry> entries;
+        const List* nextRetired = nullptr;
+    };
 
     template <class Change>
     void Replace(Change&& change) {
-        auto old = handlers_.load();
+        const List* old = current_.load(std::memory_order_acquire);
         for (;;) {
-            auto next = std::make_shared<List>(*old);
-            change(*next);
-            std::shared_ptr<const List> desired = std::move(next);
-            if (handlers_.compare_exchange_weak(old, desired)) return;
+            auto next = std::make_unique<List>();
+            next->entries = old->entries;
+            change(next->entries);
+            if (current_.compare_exchange_weak(old, next.get(), std::memory_order_acq_rel,
+                                               std::memory_order_acquire)) {
+                next.release();
+                Retire(old);
+                return;
+            }
+        }
+    }
+    // Only the swap that replaced `list` retires it, so its link is ours to set.
+    void Retire(const List* list) {
+        auto* owned = const_cast<List*>(list);
+        owned->nextRetired = retired_.load(std::memory_order_relaxed);
+        while (!retired_.compare_exchange_weak(owned->nextRetired, list, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> handlers_;
+    std::atomic<const List*> current_;
+    std::atomic<const List*> retired_{nullptr};
     std::atomic<Id> nextId_{0};
 };
 

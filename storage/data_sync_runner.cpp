@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <string>
+#include <typeindex>
 
 namespace Qx::Utils::DataSync {
 
@@ -18,9 +18,9 @@ std::shared_ptr<void> DataSyncRunner::Instance(const std::type_info& type,
     static std::mutex mutex;
     // Destroyed at exit (modules stay loaded until then), so that each
     // store writes what is still pending and stops its thread.
-    static std::map<std::string, std::shared_ptr<void>> instances;
+    static std::map<std::type_index, std::shared_ptr<void>> instances;
     std::lock_guard lock(mutex);
-    auto& slot = instances[type.name()];
+    auto& slot = instances[std::type_index(type)];
     if (!slot) slot = make();
     return slot;
 }

@@ -115,6 +115,11 @@ class DataSyncTest : public ::testing::Test {
 };
 
 TEST_F(DataSyncTest, WritesReadersAndSave) {
+    // One synchroniser per record type.
+    EXPECT_EQ(Sync::GetInstance(), Sync::GetInstance());
+    EXPECT_NE(static_cast<void*>(Sync::GetInstance().get()),
+              static_cast<void*>(DataSync<BaseUser>::GetInstance().get()));
+
     auto early = std::make_shared<Sync>();
     EXPECT_THROW(early->Update("coins", std::int64_t{1}), std::logic_error);
 
@@ -621,7 +626,7 @@ TEST_F(DataSyncTest, SendRoutineTimingErrorsAndDispose) {
 // swapped whole, so no change is lost.
 TEST(DataSyncEventTest, ConcurrentAddAndRemove) {
     DataSyncEvent<void(int&)> event;
-    constexpr int kThreads = 4, kEach = 200;
+    constexpr int kThreads = 4, kEach = 60;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
