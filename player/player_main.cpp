@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
@@ -17,10 +19,15 @@
 #include "hotupdate/hot_update_loading.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+#include "platform/engine/url_opener.h"
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
+#include "platform/java/sdk_callback_script.h"
 #include "platform/ui/render_sink.h"
+#include "sdk/sdk_settings.h"
 
 namespace fs = std::filesystem;
 using TOLVANE::HotUpdate::HotUpdateCallBack;
@@ -33,6 +40,7 @@ struct Options {
     fs::path writable = "qxplayer-data";
     fs::path internal;
     fs::path settings;
+    fs::path sdkScript;
     std::string cdn;
     int fps = 60;
     double maxSeconds = 120;
@@ -52,6 +60,14 @@ void PrintHelp() {
            "  --fps N            target frame rate (default 60)\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
+           "  --sdk-script FILE  SDK callbacks to fire into the game, one a line:\n"
+           "                       FRAME METHOD [TEXT]          send METHOD(TEXT) at frame FRAME\n"
+           "                       on JAVAMETHOD METHOD [TEXT]  send it whenever the game calls\n"
+           "                                                    JAVAMETHOD of the SDK\n"
+           "                     METHOD is a message method of QXSDKCallBackHelper (or\n"
+           "                     OBJECT/METHOD); TEXT is the rest of the line; '#' starts a\n"
+           "                     comment line. A malformed script is refused with its line.\n"
+           "                     Example: 300 OnRewardedVideoFinishCallBack reward_tag\n"
            "  --verbose          also print analytics events\n"
            "  --help             this text\n";
 }
@@ -68,7 +84,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
-                    arg == "--max-seconds" || arg == "--platform") &&
+                    arg == "--max-seconds" || arg == "--platform" || arg == "--sdk-script") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -79,6 +95,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.internal = v;
                 else if (arg == "--settings")
                     o.settings = v;
+                else if (arg == "--sdk-script")
+                    o.sdkScript = v;
                 else if (arg == "--cdn")
                     o.cdn = v;
                 else if (arg == "--fps")
@@ -114,10 +132,32 @@ void LoadSettings(const Options& o) {
         std::ifstream in(file);
         auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
+        if (doc.contains("sdk")) TOLVANE::QXSDKFramework::SdkSettings::Apply(doc["sdk"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }
 }
+
+// Fires the script's timed SDK callbacks once their frame has come.
+class SdkScriptRunner : public platform::Behaviour {
+  public:
+    std::vector<platform::SdkCallbackScript::Timed> timed;
+
+  protected:
+    void Update() override {
+        const long long frame = platform::Time::frameCount();
+        while (next_ < timed.size() && timed[next_].frame <= frame) {
+            const auto& m = timed[next_++].message;
+            std::printf("[sdk-script] frame %lld: %s.%s(%s)\n", frame, m.object.c_str(),
+                        m.method.c_str(), m.text.c_str());
+            std::fflush(stdout);
+            platform::JavaBridge::SendMessage(m.object, m.method, m.text);
+        }
+    }
+
+  private:
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -135,6 +175,15 @@ int main(int argc, char** argv) {
     fs::create_directories(o.internal, ec);
 
     LoadSettings(o);
+    std::optional<platform::SdkCallbackScript> sdkScript;
+    if (!o.sdkScript.empty()) {
+        try {
+            sdkScript = platform::SdkCallbackScript::Load(o.sdkScript.string());
+        } catch (const platform::SdkCallbackScript::Error& e) {
+            std::fprintf(stderr, "qxplayer: --sdk-script %s: %s\n", o.sdkScript.c_str(), e.what());
+            return 2;
+        }
+    }
     if (!o.cdn.empty()) HotUpdateInfo::CdnBaseUrl = o.cdn;
 
     platform::PlayerOptions options;
@@ -148,8 +197,14 @@ int main(int argc, char** argv) {
     // Local paths may only be read from the packaged data folder.
     platform::WebRequest::SetLocalFileRoots({o.data});
     platform::JavaBridge::SetAndroid(o.android);
-    platform::JavaBridge::InstallHost(std::make_shared<platform::DesktopJavaHost>(
-        o.internal, o.writable, o.writable / "events.jsonl", o.verbose));
+    auto host = std::make_shared<platform::DesktopJavaHost>(o.internal, o.writable,
+                                                            o.writable / "events.jsonl", o.verbose);
+    if (sdkScript) sdkScript->Install(*host);
+    platform::JavaBridge::InstallHost(host);
+    platform::UrlOpener::SetHandler([](const std::string& url) {
+        std::printf("[open] %s\n", url.c_str());
+        std::fflush(stdout);
+    });
     platform::JavaBridge::SetMessageSink(
         [&player](std::string object, std::string method, std::string text) {
             player.PostMessage(std::move(object), std::move(method), std::move(text));
@@ -168,6 +223,11 @@ int main(int argc, char** argv) {
     platform::SceneObject::Create("UIRoot", root);
     HotUpdateLoading::CreateDefault(root);
     root->AddComponent<HotUpdateLauncher>();
+    if (sdkScript && !sdkScript->timed.empty()) {
+        auto runner = platform::SceneObject::Create("SdkScript");
+        runner->MarkSurviveSceneChange();
+        runner->AddComponent<SdkScriptRunner>()->timed = sdkScript->timed;
+    }
 
     int code = player.Run(o.fps, o.maxSeconds);
     platform::JavaBridge::SetMessageSink(nullptr);
