@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "platform/java/java_bridge.h"
 #include "platform/java/sdk_callback_script.h"
 #include "platform/ui/render_sink.h"
+#include "sdk/crypto_rf.h"
 #include "sdk/sdk_settings.h"
 
 namespace fs = std::filesystem;
@@ -199,6 +201,14 @@ int main(int argc, char** argv) {
     platform::JavaBridge::SetAndroid(o.android);
     auto host = std::make_shared<platform::DesktopJavaHost>(o.internal, o.writable,
                                                             o.writable / "events.jsonl", o.verbose);
+    // The reward token of the last rewarded video, enciphered as the SDK does
+    // under the shared key, stamped with the moment it is asked for.
+    host->SetProvider(platform::DesktopJavaHost::kSdkClass, "gEtDeTeSFRV",
+                      [](const std::vector<platform::JavaArg>&) -> platform::JavaResult {
+                          const long long now = std::time(nullptr);
+                          return TOLVANE::QXSDKFramework::CryptoRf().Encrypt(
+                              "rv_" + std::to_string(now) + "_desktop");
+                      });
     if (sdkScript) sdkScript->Install(*host);
     platform::JavaBridge::InstallHost(host);
     platform::UrlOpener::SetHandler([](const std::string& url) {
