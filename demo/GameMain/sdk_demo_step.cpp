@@ -2,22 +2,19 @@
 // receiver, buys an item and logs in with Facebook; the desktop stand-in of
 // the SDK answers both, and the answers reach the game a frame or two later.
 // A rewarded-video finish fired by the player's --sdk-script reaches the game
-// the same way. The exception reporter watches the log and reports one error.
+// the same way.
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "demo/GameMain/demo_step.h"
-#include "platform/engine/log.h"
 #include "platform/engine/time.h"
-#include "sdk/exception_manager.h"
 #include "sdk/qxsdk.h"
 #include "sdk/qxsdk_call_back_helper.h"
 
 namespace {
 
-using QXGameFrameworkHelper::SDK::ExceptionManager;
 using TOLVANE::QXSDKFramework::QXSDKCallBackHelper;
 using TOLVANE::Tools::Wrapper::QXSDK;
 
@@ -47,15 +44,9 @@ void StartSdkDemo(platform::Behaviour&) {
             Say("rewarded video " + tag + " ended without a checked reward");
         };
 
-        ExceptionManager::GetInstance();
         Say("SDK " + QXSDK::getQXSDKVersion() + ", buying gem_pack and logging in");
         QXSDK::purchase("gem_pack", QXSDK::PARAM_PURCHASE_ITEM_TYPE_CONSUMPTIVE, "demo-level-3");
         QXSDK::loginFacebook();
-        platform::Log::Exception("DemoException: a fault the exception reporter sends",
-                                 "at GameMain.SdkDemo.Start()");
-        if (auto* reporter = ExceptionManager::GetInstance())
-            Say("exception report " + std::to_string(reporter->_exceptionCount) + " written to " +
-                reporter->GetLastestFilePath());
     } catch (const std::exception& e) {
         // Off Android (--platform desktop) there is no SDK to call.
         Say(std::string("no SDK: ") + e.what());
