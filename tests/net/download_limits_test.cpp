@@ -191,13 +191,12 @@ TEST(DownloadSizeLimitTest, FilePastTheLimitFailsTheJobAndLeavesNothing) {
                                            });
             return;
         }
-        auto [first, last] = qxtest::RangeOf(q, size);
-        if (q.has_header("Range")) {
-            r.status = 206;
-            r.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                              std::to_string(last) + "/" + std::to_string(size));
+        if (!q.has_header("Range")) {
+            r.set_content(content, "application/octet-stream");
+            return;
         }
-        r.set_content(content.substr(first, last - first + 1), "application/octet-stream");
+        auto [first, last] = qxtest::RangeOf(q, size);
+        qxtest::AnswerRange(r, content, first, last, size);
     });
     qxtest::TempDir dir;
     platform::Player player;
