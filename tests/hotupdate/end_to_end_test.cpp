@@ -120,10 +120,13 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_EQ(late.exitCode, 0) << late.output;
     EXPECT_TRUE(late.Started("25"));
 
-    // File reads finish in real time, so a frame or two either way is noise.
+    // File reads finish in real time while frames run at 60 a second, so on
+    // a busy machine the hand-over moves by some frames either way. Waiting
+    // for the CDN would move it by its time-out, seconds: hundreds of frames.
+    constexpr long long kNoise = 30;
     ASSERT_GT(up.HandOverFrame(), 0);
-    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), 2) << down.output;
-    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), 2) << late.output;
+    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), kNoise) << down.output;
+    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), kNoise) << late.output;
 }
 
 TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {
