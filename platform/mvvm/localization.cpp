@@ -32,7 +32,18 @@ Task<> Localization::Refresh() {
         }
     }
     table_ = std::move(merged);
+    auto listeners = listeners_;  // a listener may remove itself
+    for (auto& [id, listener] : listeners) listener();
 }
+
+int Localization::AddChangedListener(std::function<void()> listener) {
+    if (!listener) return 0;
+    int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Localization::RemoveChangedListener(int id) { listeners_.erase(id); }
 
 const std::any* Localization::GetValue(std::string_view key) const {
     auto it = table_.find(key);
