@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_bundle_mgr.h"
 #include "assets/asset_manager.h"
 #include "assets_fixture.h"
 #include "mvvm/argument_null_exception.h"
@@ -193,6 +194,11 @@ TEST_F(ArchiveProviderTest, TextsMergeInOrderAndAMalformedOneOnlyWarns) {
                   1u);
         EXPECT_EQ(log.Count("loading localized data from"), 1u);
     }
+    // Read from localization/default.ab without caching anything there.
+    auto loader = QXGameFramework::AssetHelper::AssetBundleMgr::GetInstance()->GetSingleABLoader(
+        "localization", "default.ab");
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->GetAssetLoader()->CacheCount(), 0u);
     // Warnings are left out below the warning level.
     log.Clear();
     LogManager::SetLevel(platform::mvvm::LogLevel::Error);
