@@ -434,6 +434,37 @@ TEST_F(AddressableProviderTest, SourceFailuresFaultLeaveLoadSucFalseAndHoldNothi
         EXPECT_THROW(make(), ArgumentNullException);
 }
 
+struct ThrowingProvider : IDataProvider {
+    Task<LocalizedData> Load(const CultureInfo&) override { throw std::runtime_error("thrown"); }
+};
+struct FaultingProvider : IDataProvider {
+    Task<LocalizedData> Load(const CultureInfo&) override {
+        return Task<LocalizedData>::FromException(
+            std::make_exception_ptr(std::runtime_error("faulted")));
+    }
+};
+struct FixedProvider : IDataProvider {
+    Task<LocalizedData> Load(const CultureInfo& c) override {
+        LocalizedData d;
+        d["hello"] = std::string("fixed ") + c.Name();
+        return Task<LocalizedData>::FromResult(std::move(d));
+    }
+};
+
+TEST(LocalizationServiceTest, AFailingProviderAddsNothingAndTheOthersStillCount) {
+    qxtest::LogCapture log;
+    Log::SetConsole(false);
+    Localization service;
+    service.AddDataProvider(std::make_shared<ThrowingProvider>());
+    service.AddDataProvider(std::make_shared<FixedProvider>());
+    service.AddDataProvider(std::make_shared<FaultingProvider>());
+    auto refresh = service.SetCultureInfo(CultureInfo("de"));
+    ASSERT_TRUE(refresh.IsCompleted());
+    EXPECT_FALSE(refresh.IsFaulted());
+    EXPECT_EQ(service.GetText("hello"), "fixed de");
+    EXPECT_EQ(log.Count("a data provider failed"), 2u);
+}
+
 TEST_F(AddressableProviderTest, TheServiceMergesItsProvidersForTheCulture) {
     auto& service = Localization::Current();
     service.AddDataProvider(std::make_shared<QXXmlAddressableDataProvider>("loc"));
