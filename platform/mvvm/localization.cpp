@@ -23,7 +23,13 @@ Task<> Localization::Refresh() {
     auto culture = culture_;
     auto providers = providers_;
     for (auto& provider : providers) {
-        auto load = provider->Load(culture);
+        Task<LocalizedData> load;
+        try {
+            load = provider->Load(culture);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("Localization: a data provider failed: ") + e.what());
+            continue;
+        }
         try {
             auto data = co_await load;
             for (auto& [key, value] : data) merged.insert_or_assign(key, value);
