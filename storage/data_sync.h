@@ -168,8 +168,11 @@ class DataSync : public std::enable_shared_from_this<DataSync<T>> {
         this->baseUrls = std::move(baseUrls);
         this->updateInterval = updateInterval;
         storeUtils = std::make_unique<StoreUtils<T>>();
-        initTask_ = std::make_shared<DataSyncTaskPtr::element_type>();
-        return Launch(InitRoutine(this->shared_from_this(), std::move(path), initTask_), initTask_);
+        auto task = std::make_shared<DataSyncTaskPtr::element_type>();
+        initTask_ = task;
+        Launch(InitRoutine(this->shared_from_this(), std::move(path), task), task);
+        if (task->Failed()) initTask_.reset();  // no runner: a later Init may try again
+        return task;
     }
 
     // Switches uploads on or off.

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -34,13 +34,7 @@ class PlayerSdkScript : public ::testing::Test {
                                     " --cdn http://127.0.0.1:1 --fps 120 --max-seconds 30" +
                                     " --sdk-script " + file.string() + " 2>&1";
         PlayerRun r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-        int rc = pclose(pipe);
-        r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.output = qxtest::Shell(command, &r.exitCode);
         return r;
     }
     qxtest::TempDir dir;

@@ -622,6 +622,44 @@ TEST_F(DataSyncTest, SendRoutineTimingErrorsAndDispose) {
     EXPECT_EQ(player_.RunningRoutineCount(), 0u);
 }
 
+// What a restart finds: an accepted upload's keys are stored untagged, a
+// failed one's still tagged, so only the latter goes out again.
+TEST_F(DataSyncTest, TagsAfterARestart) {
+    auto file = (dir_.path() / "restart.db").string();
+    auto open = [&] {
+        auto sync = std::make_shared<Sync>();
+        Await(sync->Init(1, {server_.Url()}, file, 1000000));
+        return sync;
+    };
+    auto first = open();
+    Login(*first);
+    first->Update("sent", std::int64_t{1});
+    Await(first->FlushAsync());
+    server_.SetFault("/user", {.status = 503, .body = "{}"});
+    first->Update("failed", std::int64_t{2});
+    Await(first->FlushAsync());
+    first->Dispose();  // the last write happens here
+
+    auto second = open();
+    auto tagged = second->Storage()->GetUpdate();
+    EXPECT_FALSE(tagged.count("sent"));
+    EXPECT_TRUE(tagged.count("failed"));
+    EXPECT_EQ(second->GetLong("opVersion"), 2);
+    EXPECT_EQ(second->GetString("uuid"), first->GetString("uuid"));
+}
+
+// A login handler's error ends the login task with it; uploads stay off.
+TEST_F(DataSyncTest, LoginHandlerErrorEndsTheLogin) {
+    auto sync = MakeSync({server_.Url()});
+    sync->OnLoginSuccess.Add(
+        [](const Response<JsonValue>&) { throw std::runtime_error("ui gone"); });
+    ValueMap user = {{"deviceId", "dev-9"}};
+    EXPECT_EQ(AwaitError(sync->LoginAsync(user)), "ui gone");
+    EXPECT_EQ(loginOk_.size(), 1u);  // the handler added first still ran
+    EXPECT_FALSE(sync->IsStarted());
+    EXPECT_FALSE(sync->GetString("uuid").empty());
+}
+
 // Handlers added and removed from several threads at once: the lists are
 // swapped whole, so no change is lost.
 TEST(DataSyncEventTest, ConcurrentAddAndRemove) {
