@@ -813,10 +813,10 @@ void JsonModelObject<Model>::AppendText(std::string& out) const {
     if (_property) {
         bool first = true;
         for (const Entry& entry : _property->entries) {
-            if (!first) out += ',';
+            out.append(first ? "\"" : ",\"", first ? 1 : 2);
             first = false;
-            JsonText::AppendQuoted(out, entry.name);
-            out += ": ";
+            JsonText::AppendEscaped(out, entry.name);
+            out.append("\": ", 3);
             entry.property->AppendText(out);
         }
     }
