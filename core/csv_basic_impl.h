@@ -3,6 +3,7 @@
 // the source files that instantiate a table model (csv_table.cpp,
 // hot_csv_table.cpp); everyone else uses the explicit instantiations.
 
+#include <deque>
 #include <unordered_set>
 
 #include "core/csv_basic_data_object.h"
@@ -181,15 +182,16 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
     auto table = std::make_unique<BasicCsvTable>(std::string(tableName), std::move(header));
     const auto& keys = table->atrributeKeys_;
     table->index_.reserve(lines.size());
-    std::vector<std::string> cells;
+    // Cells are views into the line (or into `quoted` for cells whose pairs
+    // of quotes were turned into one); each value is copied once, trimmed.
+    std::vector<std::string_view> cells;
+    std::deque<std::string> quoted;
     for (size_t li = 1; li < lines.size(); ++li) {
-        CsvCore::SplitLine(lines[li], &Policy::QuoteError, cells);
+        CsvCore::SplitLine(lines[li], &Policy::QuoteError, cells, quoted);
         bool blank = true;
-        for (const auto& c : cells) {
-            if (!CsvCore::IsBlank(c)) {
-                blank = false;
-                break;
-            }
+        for (auto& c : cells) {
+            c = CsvCore::Trim(c);
+            if (!c.empty()) blank = false;
         }
         if (blank) continue;
         if (cells.size() > keys->size()) {
@@ -204,16 +206,10 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
                 Policy::DuplicateColumn(tableName, names[k]);
                 continue;
             }
-            std::string_view trimmed = CsvCore::Trim(cells[k]);
-            if (trimmed.size() == cells[k].size()) {
-                attributes.emplace_back(names[k], std::move(cells[k]));
-            } else {
-                attributes.emplace_back(names[k], std::string(trimmed));
-            }
+            attributes.emplace_back(names[k], cells[k]);
         }
-        std::string key = attributes.empty() || repeated[0] ? std::string(CsvCore::Trim(cells[0]))
-                                                            : attributes[0].second;
-        auto record = std::make_shared<DataObject>(key, std::move(attributes), keys);
+        std::string_view key = cells[0];
+        auto record = std::make_shared<DataObject>(std::string(key), std::move(attributes), keys);
         table->AddDataObject(key, std::move(record));
     }
     return table;
@@ -222,12 +218,12 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
 template <class Policy>
 typename BasicCsvTable<Policy>::DataObjectPtr BasicCsvTable<Policy>::GetDataObject(
     std::string_view dataMajorKey) const {
-    auto it = index_.find(dataMajorKey);
-    if (it == index_.end()) {
+    const auto* it = index_.find(dataMajorKey);
+    if (it == nullptr) {
         Policy::MissingRecord(name_, dataMajorKey);
         return nullptr;
     }
-    return it->second->second;
+    return (*it)->second;
 }
 
 template <class Policy>
@@ -265,7 +261,7 @@ bool BasicCsvTable<Policy>::AddDataObject(std::string_view dataMajorKey, DataObj
     // takes the new entry back out.
     entries_.emplace_back(std::string(dataMajorKey), std::move(value));
     auto it = std::prev(entries_.end());
-    if (!index_.emplace(it->first, it).second) {
+    if (!index_.emplace(it->first, it)) {
         entries_.pop_back();
         Policy::AddExisting(name_, dataMajorKey);
         return false;
@@ -277,9 +273,8 @@ template <class Policy>
 bool BasicCsvTable<Policy>::SetDataObject(std::string_view dataMajorKey, DataObjectPtr value) {
     if (!value) return false;
     if (!CheckKeyAndSignature(dataMajorKey, *value, true)) return false;
-    auto found = index_.find(dataMajorKey);
-    if (found != index_.end()) {
-        found->second->second = std::move(value);
+    if (const auto* found = index_.find(dataMajorKey)) {
+        (*found)->second = std::move(value);
         return true;
     }
     entries_.emplace_back(std::string(dataMajorKey), std::move(value));
@@ -290,13 +285,13 @@ bool BasicCsvTable<Policy>::SetDataObject(std::string_view dataMajorKey, DataObj
 
 template <class Policy>
 bool BasicCsvTable<Policy>::DeleteDataObject(std::string_view dataMajorKey) {
-    auto found = index_.find(dataMajorKey);
-    if (found == index_.end()) {
+    const auto* found = index_.find(dataMajorKey);
+    if (found == nullptr) {
         Policy::DeleteMissing(name_, dataMajorKey);
         return false;
     }
-    auto it = found->second;
-    index_.erase(found);
+    auto it = *found;
+    index_.erase(dataMajorKey);
     entries_.erase(it);
     return true;
 }

@@ -14,6 +14,7 @@
 //
 // Threading: stateless; any thread.
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,19 @@ class CsvCore {
     // line is consumed.
     static std::string FindOddQuotation(std::string_view line, size_t start, size_t& next,
                                         QuoteErrorSink sink);
+    // The same as a view: into the line, or into `storage` when pairs of
+    // quotes had to be turned into one.
+    static std::string_view QuotedCell(std::string_view line, size_t start, size_t& next,
+                                       QuoteErrorSink sink, std::string& storage);
 
     // The cells of one line into `cells` (cleared first). A trailing empty cell
     // (a line ending with a comma) does not count.
     static void SplitLine(std::string_view line, QuoteErrorSink sink,
                           std::vector<std::string>& cells);
+    // The same as views into the line or into `storage`, whose strings are
+    // reused from line to line (the views hold until the next call).
+    static void SplitLine(std::string_view line, QuoteErrorSink sink,
+                          std::vector<std::string_view>& cells, std::deque<std::string>& storage);
 
     // The non-empty lines of `content` with carriage returns removed. The views
     // point into `content`, or into `storage` when carriage returns had to go.
