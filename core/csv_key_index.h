@@ -38,6 +38,12 @@ class CsvKeyIndex {
     }
     size_t count(std::string_view key) const { return find(key) != nullptr ? 1 : 0; }
 
+    // Starts loading the slot where `key` would go, so that a find or an
+    // emplace of it a little later does not wait for memory.
+    void prefetch(std::string_view key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key) & mask_]);
+    }
+
     // Stores `it` under its key unless the key is present; true when stored.
     bool emplace(std::string_view key, Iterator it) {
         if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
