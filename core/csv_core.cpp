@@ -1,5 +1,6 @@
 #include "core/csv_core.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace QXGameFramework::CSV {
@@ -172,6 +173,7 @@ std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std:
         text = storage;
     }
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);

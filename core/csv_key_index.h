@@ -32,7 +32,7 @@ class CsvKeyIndex {
         const size_t hash = Hash(key);
         for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
-            if (!slot.full) return nullptr;
+            if (!slot.full()) return nullptr;
             if (slot.hash == hash && slot.it->first == key) return &slot.it;
         }
     }
@@ -50,8 +50,8 @@ class CsvKeyIndex {
         const size_t hash = Hash(key);
         for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
-            if (!slot.full) {
-                slot = {hash, it, true};
+            if (!slot.full()) {
+                slot = {hash, it};
                 ++size_;
                 return true;
             }
@@ -65,11 +65,11 @@ class CsvKeyIndex {
         const size_t hash = Hash(key);
         size_t i = hash & mask_;
         for (;; i = (i + 1) & mask_) {
-            if (!slots_[i].full) return;
+            if (!slots_[i].full()) return;
             if (slots_[i].hash == hash && slots_[i].it->first == key) break;
         }
         // Shift back each following slot whose home lies at or before the gap.
-        for (size_t j = (i + 1) & mask_; slots_[j].full; j = (j + 1) & mask_) {
+        for (size_t j = (i + 1) & mask_; slots_[j].full(); j = (j + 1) & mask_) {
             const size_t home = slots_[j].hash & mask_;
             const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
             if (movable) {
@@ -77,7 +77,7 @@ class CsvKeyIndex {
                 i = j;
             }
         }
-        slots_[i].full = false;
+        slots_[i].hash = 0;
         --size_;
     }
 
@@ -88,22 +88,24 @@ class CsvKeyIndex {
     }
 
   private:
+    // A slot is full when its hash is not 0: stored hashes have their lowest
+    // bit set.
     struct Slot {
         size_t hash = 0;
         Iterator it{};
-        bool full = false;
+        bool full() const { return hash != 0; }
     };
 
-    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key) | 1; }
 
     void Rehash(size_t capacity) {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
         for (const Slot& slot : old) {
-            if (!slot.full) continue;
+            if (!slot.full()) continue;
             size_t i = slot.hash & mask_;
-            while (slots_[i].full) i = (i + 1) & mask_;
+            while (slots_[i].full()) i = (i + 1) & mask_;
             slots_[i] = slot;
         }
     }
