@@ -1,6 +1,6 @@
 #include "core/csv_core.h"
 
-#include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace QXGameFramework::CSV {
@@ -173,7 +173,14 @@ std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std:
         text = storage;
     }
     std::vector<std::string_view> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t count = 1;
+    for (const char* p = text.data(), *end = text.data() + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
+         nullptr;
+         ++p) {
+        ++count;
+    }
+    lines.reserve(count);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
