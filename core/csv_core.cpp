@@ -1,5 +1,6 @@
 #include "core/csv_core.h"
 
+#include <array>
 #include <cstring>
 #include <deque>
 
@@ -24,6 +25,14 @@ std::string_view Unescape(std::string_view inner, std::string& storage) {
     storage.append(inner, runStart);
     return storage;
 }
+
+// The characters that end a run of plain cell text.
+constexpr std::array<bool, 256> kCellStop = [] {
+    std::array<bool, 256> table{};
+    table['"'] = true;
+    table[','] = true;
+    return table;
+}();
 
 // Length of a UTF-8 encoded white-space character at the front (or back) of
 // `s`, 0 when there is none.
@@ -144,7 +153,7 @@ void CsvCore::SplitLine(std::string_view line, QuoteErrorSink sink,
     size_t i = 0;
     while (i < n) {
         // Up to the next quote or comma, whichever comes first.
-        while (i < n && line[i] != '"' && line[i] != ',') ++i;
+        while (i < n && !kCellStop[static_cast<unsigned char>(line[i])]) ++i;
         if (i >= n) break;
         if (line[i] == '"') {
             if (used == storage.size()) storage.emplace_back();
@@ -174,7 +183,7 @@ std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std:
     }
     std::vector<std::string_view> lines;
     size_t count = 1;
-    for (const char* p = text.data(), *end = text.data() + text.size();
+    for (const char *p = text.data(), *end = text.data() + text.size();
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
          nullptr;
          ++p) {
@@ -191,7 +200,7 @@ std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std:
     return lines;
 }
 
-std::string_view CsvCore::Trim(std::string_view s) {
+std::string_view CsvCore::TrimSpaces(std::string_view s) {
     for (size_t k; (k = LeadingSpace(s)) > 0;) s.remove_prefix(k);
     for (size_t k; (k = TrailingSpace(s)) > 0;) s.remove_suffix(k);
     return s;

@@ -57,7 +57,15 @@ class CsvCore {
     static std::vector<std::string_view> SplitLines(std::string_view content, std::string& storage);
 
     // Trims white space (ASCII and the Unicode spaces of UTF-8 text) at both ends.
-    static std::string_view Trim(std::string_view s);
+    static std::string_view Trim(std::string_view s) {
+        // Most cells begin and end with a printable ASCII character.
+        auto plain = [](char c) {
+            auto u = static_cast<unsigned char>(c);
+            return u > ' ' && u < 0x80;
+        };
+        if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
+        return TrimSpaces(s);
+    }
     // True when the cell is empty once trimmed: blank is what Trim removes,
     // so a line of tabs and commas is as blank as one of spaces.
     static bool IsBlank(std::string_view cell);
@@ -66,6 +74,9 @@ class CsvCore {
     // comma, a quote or a line break, or when `terminal` (no comma follows it on
     // its line) and it is empty, so that it reads back as the same cell.
     static void AppendCell(std::string& out, std::string_view value, bool terminal);
+
+  private:
+    static std::string_view TrimSpaces(std::string_view s);
 };
 
 }  // namespace QXGameFramework::CSV
