@@ -228,12 +228,7 @@ class DirectScanner {
         if (AtEnd()) return false;
         empty = false;
         const char c = Peek();
-        if (c == '"' || c == '\'') {
-            std::string_view slice;
-            if (!Quoted(slice)) return false;
-            out.SetString(JsonText::ReadQuoted(slice));
-            return true;
-        }
+        if (c == '"' || c == '\'') return String(out);
         if (c == '[' || c == '{') return Container(out, depth + 1, true);
         const size_t start = pos_;
         while (!AtEnd()) {
@@ -269,13 +264,9 @@ class DirectScanner {
             bool empty = false;
             if (!StrippedValue(value, depth, '}', empty) || empty) return false;
             SkipBlanks();
-            if (AtEnd()) return false;
-            if (Peek() == '}') {
-                ++pos_;
-                return true;
-            }
-            if (Peek() != ',') return false;
-            ++pos_;
+            bool done = false;
+            if (!NextOrClose('}', done)) return false;
+            if (done) return true;
             SkipBlanks();
         }
     }
@@ -297,13 +288,9 @@ class DirectScanner {
                 if (AtEnd()) return false;
                 const char c = Peek();
                 if (c == '"' || c == '\'' || c == '[' || c == '{') {
-                    if (c == '"' || c == '\'') {
-                        std::string_view slice;
-                        if (!Quoted(slice)) return false;
-                        item.SetString(JsonText::ReadQuoted(slice));
-                    } else if (!Container(item, depth + 1, false)) {
-                        return false;
-                    }
+                    const bool read =
+                        c == '[' || c == '{' ? Container(item, depth + 1, false) : String(item);
+                    if (!read) return false;
                     out.push_back(std::move(item));
                     const size_t blanks = pos_;
                     SkipBlanks();
@@ -323,14 +310,28 @@ class DirectScanner {
                     }
                 }
             }
-            if (AtEnd()) return false;
-            if (Peek() == ']') {
-                ++pos_;
-                return true;
-            }
-            if (Peek() != ',') return false;
-            ++pos_;
+            bool done = false;
+            if (!NextOrClose(']', done)) return false;
+            if (done) return true;
         }
+    }
+
+    // After an item: the container's closer ends it (done), a comma leads to
+    // the next item; anything else is not for this reader.
+    bool NextOrClose(char closer, bool& done) {
+        if (AtEnd()) return false;
+        done = Peek() == closer;
+        if (!done && Peek() != ',') return false;
+        ++pos_;
+        return true;
+    }
+
+    // A quoted string at pos_ into `out`.
+    bool String(Property& out) {
+        std::string_view slice;
+        if (!Quoted(slice)) return false;
+        out.SetString(JsonText::ReadQuoted(slice));
+        return true;
     }
 
     std::string_view text_;
