@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/nginx_server.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -31,17 +32,7 @@ struct PlayerRun {
     }
 };
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int rc = pclose(pipe);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+using qxtest::Shell;
 
 class EndToEnd : public ::testing::Test {
   protected:
@@ -129,10 +120,13 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_EQ(late.exitCode, 0) << late.output;
     EXPECT_TRUE(late.Started("25"));
 
-    // File reads finish in real time, so a frame or two either way is noise.
+    // File reads finish in real time while frames run at 60 a second, so on
+    // a busy machine the hand-over moves by some frames either way. Waiting
+    // for the CDN would move it by its time-out, seconds: hundreds of frames.
+    constexpr long long kNoise = 30;
     ASSERT_GT(up.HandOverFrame(), 0);
-    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), 2) << down.output;
-    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), 2) << late.output;
+    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), kNoise) << down.output;
+    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), kNoise) << late.output;
 }
 
 TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {
