@@ -375,5 +375,15 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "big") CompareBig(cdn);
     if (only.empty() || only == "small") CompareSmall(cdn);
     if (only.empty() || only == "memory") RoutinePeakMemory(cdn);
+    if (only == "routines") {
+        // The 500 routine jobs alone (for profiling).
+        std::vector<double> wall;
+        for (int r = 0; r < kRuns; ++r) {
+            auto folder = Fresh(cdn.work / "small");
+            wall.push_back(TimeHere([&] { return ManagerSmall(cdn, folder, 5); }).wall * 1000);
+        }
+        std::printf("500 x 20 KB through DownloadRoutineHandlerFile: %.1f ms\n",
+                    qxbench::Median(wall));
+    }
     return 0;
 }
