@@ -14,7 +14,8 @@
 // Built by bench/CMakeLists.txt as download_bench; bench/run.sh and
 // bench/download_compare.sh run it. Google Benchmark flags are accepted and
 // ignored (the runs are timed by hand, each as a whole); --only=big, small or
-// memory runs one part.
+// memory runs one part, --only=threads or routines one kind of the 500 jobs
+// without its peer (for profiling).
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -375,15 +376,18 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "big") CompareBig(cdn);
     if (only.empty() || only == "small") CompareSmall(cdn);
     if (only.empty() || only == "memory") RoutinePeakMemory(cdn);
-    if (only == "routines") {
-        // The 500 routine jobs alone (for profiling).
-        std::vector<double> wall;
+    if (only == "routines" || only == "threads") {
+        // One kind of the 500 small jobs alone (for profiling).
+        const int variant = only == "threads" ? 0 : 5;
+        std::vector<double> wall, cpu;
         for (int r = 0; r < kRuns; ++r) {
             auto folder = Fresh(cdn.work / "small");
-            wall.push_back(TimeHere([&] { return ManagerSmall(cdn, folder, 5); }).wall * 1000);
+            Sample s = TimeHere([&] { return ManagerSmall(cdn, folder, variant); });
+            wall.push_back(s.wall * 1000);
+            cpu.push_back(s.cpu * 1000);
         }
-        std::printf("500 x 20 KB through DownloadRoutineHandlerFile: %.1f ms\n",
-                    qxbench::Median(wall));
+        std::printf("500 x 20 KB through variant %d: %.1f ms wall, %.1f ms CPU\n", variant,
+                    qxbench::Median(wall), qxbench::Median(cpu));
     }
     return 0;
 }
