@@ -5,23 +5,37 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "assets/asset_settings.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_loading.h"
+#include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/engine/url_opener.h"
 #include "platform/http/http_shutdown.h"
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
+#include "platform/java/sdk_callback_script.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
+#include "sdk/crypto_rf.h"
+#include "sdk/sdk_settings.h"
 
 namespace fs = std::filesystem;
 using TOLVANE::HotUpdate::HotUpdateCallBack;
@@ -34,8 +48,12 @@ struct Options {
     fs::path writable = "qxplayer-data";
     fs::path internal;
     fs::path settings;
+    fs::path inputScript;
+    fs::path sdkScript;
     std::string cdn;
     int fps = 60;
+    int screenW = 1080;
+    int screenH = 1920;
     double maxSeconds = 120;
     bool android = true;
     bool verbose = false;
@@ -51,10 +69,30 @@ void PrintHelp() {
            "  --settings FILE    settings file (default DATA/settings.json when present)\n"
            "  --cdn URL          base address of the content-delivery endpoint\n"
            "  --fps N            target frame rate (default 60)\n"
+           "  --screen WxH       the device screen in pixels, portrait (default 1080x1920)\n"
+           "  --input-script F   pointer events to feed, one a line: FRAME KIND PATH [DX DY]\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
+           "  --sdk-script FILE  SDK callbacks to fire into the game, one a line:\n"
+           "                       FRAME METHOD [TEXT]          send METHOD(TEXT) at frame FRAME\n"
+           "                       on JAVAMETHOD METHOD [TEXT]  send it whenever the game calls\n"
+           "                                                    JAVAMETHOD of the SDK\n"
+           "                     METHOD is a message method of QXSDKCallBackHelper (or\n"
+           "                     OBJECT/METHOD); TEXT is the rest of the line; '#' starts a\n"
+           "                     comment line. A malformed script is refused with its line.\n"
+           "                     Example: 300 OnRewardedVideoFinishCallBack reward_tag\n"
            "  --verbose          also print analytics events\n"
            "  --help             this text\n";
+}
+
+// "WxH" with both sides positive.
+bool ParseScreen(const char* text, Options& o) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) return false;
+    o.screenW = w;
+    o.screenH = h;
+    return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -69,7 +107,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
-                    arg == "--max-seconds" || arg == "--platform") &&
+                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
+                    arg == "--input-script" || arg == "--sdk-script") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -80,13 +119,19 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.internal = v;
                 else if (arg == "--settings")
                     o.settings = v;
+                else if (arg == "--sdk-script")
+                    o.sdkScript = v;
                 else if (arg == "--cdn")
                     o.cdn = v;
                 else if (arg == "--fps")
                     o.fps = std::stoi(v);
                 else if (arg == "--max-seconds")
                     o.maxSeconds = std::stod(v);
-                else if (arg == "--platform") {
+                else if (arg == "--input-script")
+                    o.inputScript = v;
+                else if (arg == "--screen") {
+                    if (!ParseScreen(v, o)) return false;
+                } else if (arg == "--platform") {
                     if (std::strcmp(v, "android") == 0)
                         o.android = true;
                     else if (std::strcmp(v, "desktop") == 0)
@@ -115,10 +160,33 @@ void LoadSettings(const Options& o) {
         std::ifstream in(file);
         auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
+        if (doc.contains("assets")) QXGameFramework::AssetHelper::AssetSettings::Apply(doc["assets"]);
+        if (doc.contains("sdk")) TOLVANE::QXSDKFramework::SdkSettings::Apply(doc["sdk"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }
 }
+
+// Fires the script's timed SDK callbacks once their frame has come.
+class SdkScriptRunner : public platform::Behaviour {
+  public:
+    std::vector<platform::SdkCallbackScript::Timed> timed;
+
+  protected:
+    void Update() override {
+        const long long frame = platform::Time::frameCount();
+        while (next_ < timed.size() && timed[next_].frame <= frame) {
+            const auto& m = timed[next_++].message;
+            std::printf("[sdk-script] frame %lld: %s.%s(%s)\n", frame, m.object.c_str(),
+                        m.method.c_str(), m.text.c_str());
+            std::fflush(stdout);
+            platform::JavaBridge::SendMessage(m.object, m.method, m.text);
+        }
+    }
+
+  private:
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -136,6 +204,15 @@ int main(int argc, char** argv) {
     fs::create_directories(o.internal, ec);
 
     LoadSettings(o);
+    std::optional<platform::SdkCallbackScript> sdkScript;
+    if (!o.sdkScript.empty()) {
+        try {
+            sdkScript = platform::SdkCallbackScript::Load(o.sdkScript.string());
+        } catch (const platform::SdkCallbackScript::Error& e) {
+            std::fprintf(stderr, "qxplayer: --sdk-script %s: %s\n", o.sdkScript.c_str(), e.what());
+            return 2;
+        }
+    }
     if (!o.cdn.empty()) HotUpdateInfo::CdnBaseUrl = o.cdn;
 
     platform::PlayerOptions options;
@@ -149,8 +226,22 @@ int main(int argc, char** argv) {
     // Local paths may only be read from the packaged data folder.
     platform::WebRequest::SetLocalFileRoots({o.data});
     platform::JavaBridge::SetAndroid(o.android);
-    platform::JavaBridge::InstallHost(std::make_shared<platform::DesktopJavaHost>(
-        o.internal, o.writable, o.writable / "events.jsonl", o.verbose));
+    auto host = std::make_shared<platform::DesktopJavaHost>(o.internal, o.writable,
+                                                            o.writable / "events.jsonl", o.verbose);
+    // The reward token of the last rewarded video, enciphered as the SDK does
+    // under the shared key, stamped with the moment it is asked for.
+    host->SetProvider(platform::DesktopJavaHost::kSdkClass, "gEtDeTeSFRV",
+                      [](const std::vector<platform::JavaArg>&) -> platform::JavaResult {
+                          const long long now = std::time(nullptr);
+                          return TOLVANE::QXSDKFramework::CryptoRf().Encrypt(
+                              "rv_" + std::to_string(now) + "_desktop");
+                      });
+    if (sdkScript) sdkScript->Install(*host);
+    platform::JavaBridge::InstallHost(host);
+    platform::UrlOpener::SetHandler([](const std::string& url) {
+        std::printf("[open] %s\n", url.c_str());
+        std::fflush(stdout);
+    });
     platform::JavaBridge::SetMessageSink(
         [&player](std::string object, std::string method, std::string text) {
             player.PostMessage(std::move(object), std::move(method), std::move(text));
@@ -166,9 +257,38 @@ int main(int argc, char** argv) {
 
     // The first scene: the launcher with its UIRoot and the loading screen.
     auto root = platform::SceneObject::Create("HotUpdate");
-    platform::SceneObject::Create("UIRoot", root);
+    auto uiRoot = platform::SceneObject::Create("UIRoot", root);
+    uiRoot->AddComponent<platform::ui::CanvasScaler>();
+    // The scene's curves live under "CurveRoot"; the game's scenes add them.
+    platform::SceneObject::Create("CurveRoot", root);
     HotUpdateLoading::CreateDefault(root);
     root->AddComponent<HotUpdateLauncher>();
+    if (sdkScript && !sdkScript->timed.empty()) {
+        auto runner = platform::SceneObject::Create("SdkScript");
+        runner->MarkSurviveSceneChange();
+        runner->AddComponent<SdkScriptRunner>()->timed = sdkScript->timed;
+    }
+
+    platform::Screen::SetDevice(o.screenW, o.screenH,
+                                static_cast<int>(platform::ScreenOrientation::Portrait));
+    using QXGameFrameworkHelper::Core::GameDef;
+    if (GameDef* def = GameDef::GetInstance()) {
+        std::printf("qxplayer: screen %dx%d is %s, canvas %.2fx%.2f\n", o.screenW, o.screenH,
+                    GameDef::ScreenTypeName(def->DeviceScreen), def->CanvasSize.x,
+                    def->CanvasSize.y);
+        std::fflush(stdout);
+    }
+
+    if (!o.inputScript.empty()) {
+        auto input = platform::SceneObject::Create("InputScript");
+        input->MarkSurviveSceneChange();
+        auto script = input->AddComponent<platform::ui::InputScript>();
+        script->SetReport([](const std::string& line) {
+            std::printf("[input] %s\n", line.c_str());
+            std::fflush(stdout);
+        });
+        if (!script->Load(o.inputScript)) return 2;
+    }
 
     int code = player.Run(o.fps, o.maxSeconds);
     // Transfers still in flight end now, so that no worker joined at exit

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/archives/app_package.h"
 #include "platform/http/curl_support.h"
 #include "platform/http/http_shutdown.h"
 #include "platform/http/network_thread.h"
@@ -473,6 +474,12 @@ void WebRequest::Send() {
         return;
     }
     http_internal::UrlTarget target = http_internal::ClassifyUrl(url_);
+    // A package URL ("jar:file://PACKAGE!assets/ENTRY") is a local file of
+    // the application package, read like any other local path.
+    if (auto entry = AppPackage::ResolvePackageEntry(url_); entry && url_.starts_with("jar:file://")) {
+        target.kind = http_internal::UrlKind::LocalFile;
+        target.local_path = *entry;
+    }
     switch (target.kind) {
         case http_internal::UrlKind::Unsupported:
             job_->FailNow(Result::ConnectionError, target.reason);
