@@ -345,14 +345,20 @@ void RoutinePeakMemory(Cdn& cdn) {
                                     : kind == 1 ? mac->DownloadChunkRoutine()
                                     : kind == 2 ? mac->DownloadRoutineHandlerFile()
                                                 : mac->DownloadRoutineHandlerFileDirect();
-        bool reset = ResetPeak();
+        ResetPeak();
         long before = ReadKiB("VmRSS:");
+        // Where the kernel keeps the old peak, the figure would say nothing.
+        bool reset = ReadKiB("VmHWM:") <= before + 1024;
         host->StartCoroutine(std::move(routine));
         TickUntil(player, [&] { return player.RunningRoutineCount() == 0; });
         long peak = ReadKiB("VmHWM:");
-        std::printf("  %-34s %8.1f MiB%s%s\n", kNames[kind],
-                    static_cast<double>(peak - before) / 1024.0, reset ? "" : " (peak not reset)",
-                    mac->GetState() == DownloadMacState::Complete ? "" : " (failed)");
+        const char* failed = mac->GetState() == DownloadMacState::Complete ? "" : " (failed)";
+        if (reset) {
+            std::printf("  %-34s %8.1f MiB%s\n", kNames[kind],
+                        static_cast<double>(peak - before) / 1024.0, failed);
+        } else {
+            std::printf("  %-34s  n/a (the peak cannot be reset here)%s\n", kNames[kind], failed);
+        }
     }
 }
 
