@@ -15,11 +15,14 @@
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_loading.h"
+#include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/screen.h"
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
+#include "platform/ui/canvas_scaler.h"
 #include "platform/ui/render_sink.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +38,8 @@ struct Options {
     fs::path settings;
     std::string cdn;
     int fps = 60;
+    int screenW = 1080;
+    int screenH = 1920;
     double maxSeconds = 120;
     bool android = true;
     bool verbose = false;
@@ -50,10 +55,21 @@ void PrintHelp() {
            "  --settings FILE    settings file (default DATA/settings.json when present)\n"
            "  --cdn URL          base address of the content-delivery endpoint\n"
            "  --fps N            target frame rate (default 60)\n"
+           "  --screen WxH       the device screen in pixels, portrait (default 1080x1920)\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
            "  --verbose          also print analytics events\n"
            "  --help             this text\n";
+}
+
+// "WxH" with both sides positive.
+bool ParseScreen(const char* text, Options& o) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) return false;
+    o.screenW = w;
+    o.screenH = h;
+    return true;
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -68,7 +84,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
-                    arg == "--max-seconds" || arg == "--platform") &&
+                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -85,7 +101,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.fps = std::stoi(v);
                 else if (arg == "--max-seconds")
                     o.maxSeconds = std::stod(v);
-                else if (arg == "--platform") {
+                else if (arg == "--screen") {
+                    if (!ParseScreen(v, o)) return false;
+                } else if (arg == "--platform") {
                     if (std::strcmp(v, "android") == 0)
                         o.android = true;
                     else if (std::strcmp(v, "desktop") == 0)
@@ -165,9 +183,22 @@ int main(int argc, char** argv) {
 
     // The first scene: the launcher with its UIRoot and the loading screen.
     auto root = platform::SceneObject::Create("HotUpdate");
-    platform::SceneObject::Create("UIRoot", root);
+    auto uiRoot = platform::SceneObject::Create("UIRoot", root);
+    uiRoot->AddComponent<platform::ui::CanvasScaler>();
+    // The scene's curves live under "CurveRoot"; the game's scenes add them.
+    platform::SceneObject::Create("CurveRoot", root);
     HotUpdateLoading::CreateDefault(root);
     root->AddComponent<HotUpdateLauncher>();
+
+    platform::Screen::SetDevice(o.screenW, o.screenH,
+                                static_cast<int>(platform::ScreenOrientation::Portrait));
+    using QXGameFrameworkHelper::Core::GameDef;
+    if (GameDef* def = GameDef::GetInstance()) {
+        std::printf("qxplayer: screen %dx%d is %s, canvas %.2fx%.2f\n", o.screenW, o.screenH,
+                    GameDef::ScreenTypeName(def->DeviceScreen), def->CanvasSize.x,
+                    def->CanvasSize.y);
+        std::fflush(stdout);
+    }
 
     int code = player.Run(o.fps, o.maxSeconds);
     platform::JavaBridge::SetMessageSink(nullptr);

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <cctype>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -101,6 +104,37 @@ std::string TextArg(const std::vector<JavaArg>& args, std::size_t index) {
     return {};
 }
 
+// The language and country of the desktop's locale ("de_DE.UTF-8" gives de
+// and DE); en and US when LANG says nothing usable.
+std::pair<std::string, std::string> LanguageAndCountry() {
+    const char* lang = std::getenv("LANG");
+    std::string text = lang ? lang : "";
+    auto letters = [](const std::string& s, std::size_t from, std::size_t n) {
+        if (s.size() < from + n) return false;
+        for (std::size_t i = from; i < from + n; ++i)
+            if (!std::isalpha(static_cast<unsigned char>(s[i]))) return false;
+        return true;
+    };
+    if (letters(text, 0, 2) && text.size() >= 5 && text[2] == '_' && letters(text, 3, 2)) {
+        std::string language = text.substr(0, 2), country = text.substr(3, 2);
+        for (auto& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return {language, country};
+    }
+    return {"en", "US"};
+}
+
+long long NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+long long AvailableMemory() {
+    long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<long long>(pages) * size : 0;
+}
+
 }  // namespace
 
 DesktopJavaHost::DesktopJavaHost(std::filesystem::path internalStorage,
@@ -111,8 +145,48 @@ DesktopJavaHost::DesktopJavaHost(std::filesystem::path internalStorage,
       eventsFile_(std::move(eventsFile)),
       verbose_(verbose) {}
 
+void DesktopJavaHost::SetProvider(const std::string& className, const std::string& method,
+                                  Provider provider) {
+    std::lock_guard lock(mutex_);
+    providers_[{className, method}] = std::move(provider);
+}
+
+std::optional<JavaResult> DesktopJavaHost::DeviceFact(const std::string& method) {
+    static const auto [language, country] = LanguageAndCountry();
+    if (method == "getSDKVersion") return std::string("v3.6.0");
+    if (method == "QXgVe") return 25;
+    if (method == "QXgVeN") return std::string("1.0.25");
+    if (method == "gtAMy") return AvailableMemory();
+    if (method == "gtADk") {
+        std::error_code ec;
+        auto space = fs::space(internalStorage_, ec);
+        return ec ? 0LL : static_cast<long long>(space.available);
+    }
+    if (method == "gtLLua") return language;
+    if (method == "gtALLua") return language == "en" ? language : language + ",en";
+    if (method == "gCnCd" || method == "getNC" || method == "getNCMx") return country;
+    if (method == "getNtUTS" || method == "getRNtUTS") return NowSeconds();
+    if (method == "iNCn") return 1;  // connected
+    if (method == "isPad" || method == "iIneX") return 0;
+    if (method == "getBiDid") return DeviceId();
+    // Rewarded videos and banners are always loaded on the desktop.
+    if (method == "iCSRVWA" || method == "iCSRVG" || method == "iCSRVSG" || method == "iSFB")
+        return 1;
+    return std::nullopt;
+}
+
 JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::string& method,
                                        const std::vector<JavaArg>& args, JavaType resultType) {
+    Provider provider;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = providers_.find({className, method}); it != providers_.end())
+            provider = it->second;
+    }
+    if (provider) {
+        JavaResult answer = provider(args);
+        if (TypeOf(answer) == resultType) return answer;
+    }
     if (className == kSdkClass) {
         if (method == "GInPth" && resultType == JavaType::String) return internalStorage_.string();
         if (method == "gDID" && resultType == JavaType::String) return DeviceId();
@@ -120,6 +194,7 @@ JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::
             AppendEvent(method, args);
             return std::monostate{};
         }
+        if (auto fact = DeviceFact(method); fact && TypeOf(*fact) == resultType) return *fact;
     }
     return Unknown(className, method, resultType);
 }

@@ -3,11 +3,17 @@
 // itself on `com.zarp.sdk.base.QXSDK` - the internal storage folder ("GInPth"),
 // a device id that stays the same across runs ("gDID", kept in a file in the
 // writable data folder) and the two analytics calls ("TGE", "AoDE", each
-// appended as one JSON line to the events file). Any other method is logged
-// once per (class, method) and answered with its result type's default.
+// appended as one JSON line to the events file) - and the device facts a
+// phone would give: SDK and app versions, free memory and disk, language and
+// country (from LANG), network time, a connected network and a ready
+// rewarded video. The player may add answers of its own (SetProvider). Any
+// other method is logged once per (class, method) and answered with its
+// result type's default.
 // Thread-safe: calls may come from any thread.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,7 +43,15 @@ class DesktopJavaHost : public JavaHost {
     // The device id "gDID" answers (made and stored on first use).
     std::string DeviceId();
 
+    // Computes the answer of (class, method) from the call's arguments; it
+    // takes precedence over the built-in answers and runs outside the host's
+    // lock. An answer of another type than the caller expects is not used.
+    using Provider = std::function<JavaResult(const std::vector<JavaArg>& args)>;
+    void SetProvider(const std::string& className, const std::string& method, Provider provider);
+
   private:
+    // The built-in device fact for an SDK method, if it has one.
+    std::optional<JavaResult> DeviceFact(const std::string& method);
     void AppendEvent(const std::string& method, const std::vector<JavaArg>& args);
     JavaResult Unknown(const std::string& className, const std::string& method,
                        JavaType resultType);
@@ -50,6 +64,7 @@ class DesktopJavaHost : public JavaHost {
     std::mutex mutex_;
     std::optional<std::string> deviceId_;
     std::set<std::pair<std::string, std::string>> reported_;
+    std::map<std::pair<std::string, std::string>, Provider> providers_;
     JavaObjectId nextObject_ = 1;
 };
 

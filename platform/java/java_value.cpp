@@ -25,6 +25,7 @@ std::string_view JavaTypeName(JavaType type) {
 }
 
 JavaType TypeOf(const JavaArg& arg) {
+    if (auto* null = std::get_if<JavaNull>(&arg)) return null->type;
     static constexpr JavaType kTypes[] = {JavaType::String, JavaType::Int,  JavaType::Long,
                                           JavaType::Float,  JavaType::Bool, JavaType::StringArray};
     return kTypes[arg.index()];

@@ -1,9 +1,10 @@
 #pragma once
 // Typed values that cross the Java bridge: call arguments (String, int, long,
-// float, boolean, String[]) and call results (void, int, long, double, String).
-// Plain values; safe to copy between threads.
+// float, boolean, String[], or a null String / String[]) and call results
+// (void, int, long, double, String). Plain values; safe to copy between threads.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,8 +16,16 @@ namespace platform {
 // The Java type of an argument or of an expected result.
 enum class JavaType { Void, Int, Long, Float, Double, Bool, String, StringArray };
 
+// A null reference passed as an argument of a reference type (String or
+// String[]), so that the Java side still sees which parameter type it fills.
+struct JavaNull {
+    JavaType type = JavaType::String;
+    bool operator==(const JavaNull&) const = default;
+};
+
 // One argument, typed by the C++ value it came from.
-using JavaArg = std::variant<std::string, int, long long, float, bool, std::vector<std::string>>;
+using JavaArg =
+    std::variant<std::string, int, long long, float, bool, std::vector<std::string>, JavaNull>;
 
 // One result; std::monostate stands for void.
 using JavaResult = std::variant<std::monostate, int, long long, double, std::string>;
@@ -60,9 +69,17 @@ JavaArg ToJavaArg(T&& value) {
         return JavaArg(std::in_place_type<std::string>, std::string(value));
     } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
         return JavaArg(std::in_place_type<std::vector<std::string>>, std::forward<T>(value));
+    } else if constexpr (std::is_same_v<V, std::optional<std::vector<std::string>>>) {
+        // An absent array travels as a null String[].
+        if (!value) return JavaArg(JavaNull{JavaType::StringArray});
+        return JavaArg(std::in_place_type<std::vector<std::string>>, *std::forward<T>(value));
+    } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+        if (!value) return JavaArg(JavaNull{JavaType::String});
+        return JavaArg(std::in_place_type<std::string>, *std::forward<T>(value));
     } else {
         static_assert(!sizeof(V*),
-                      "Java arguments are text, int, long, float, bool or a text vector");
+                      "Java arguments are text, int, long, float, bool, a text vector, or an "
+                      "optional text or text vector (absent: null)");
     }
 }
 

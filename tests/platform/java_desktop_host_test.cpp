@@ -159,9 +159,9 @@ TEST_F(JavaDesktopHostTest, UnknownMethodsAreLoggedOnceAndAnswerDefaults) {
     qxtest::LogCapture capture;
     JavaBridge::InstallHost(MakeHost());
     auto cls = JavaBridge::GetClass(kSdk);
-    EXPECT_EQ(cls->CallStatic<int>("iNCn"), 0);
-    EXPECT_EQ(cls->CallStatic<int>("iNCn"), 0);
-    EXPECT_EQ(cls->CallStatic<long long>("gtAMy"), 0);
+    EXPECT_EQ(cls->CallStatic<int>("noSuchInt"), 0);
+    EXPECT_EQ(cls->CallStatic<int>("noSuchInt"), 0);
+    EXPECT_EQ(cls->CallStatic<long long>("noSuchLong"), 0);
     EXPECT_EQ(cls->CallStatic<double>("someDouble"), 0.0);
     EXPECT_EQ(JavaBridge::GetClass("com.tolvane.tools.TolvaneTools")
                   ->CallStatic<std::string>("GetAppInstallInfo", "pkg"),
@@ -170,8 +170,8 @@ TEST_F(JavaDesktopHostTest, UnknownMethodsAreLoggedOnceAndAnswerDefaults) {
     web->Call("closeHtml");
     web->Call("closeHtml");
 
-    EXPECT_EQ(capture.Count("com.zarp.sdk.base.QXSDK.iNCn"), 1u);
-    EXPECT_EQ(capture.Count("com.zarp.sdk.base.QXSDK.gtAMy"), 1u);
+    EXPECT_EQ(capture.Count("com.zarp.sdk.base.QXSDK.noSuchInt"), 1u);
+    EXPECT_EQ(capture.Count("com.zarp.sdk.base.QXSDK.noSuchLong"), 1u);
     EXPECT_EQ(capture.Count("TolvaneTools.GetAppInstallInfo"), 1u);
     EXPECT_EQ(capture.Count("WebViewTools.closeHtml"), 1u);
     EXPECT_FALSE(fs::exists(events)) << "only the analytics calls write events";

@@ -1,0 +1,381 @@
+#pragma once
+// QXSDK: the wrapper of the maker's Android SDK, one static operation per SDK
+// call. Each is thin: it puts its arguments in order into one static call on
+// `com.zarp.sdk.base.QXSDK` (or the class a group names) through SdkJavaCall
+// and maps the result (a bool is the Java int result being 1). Off Android
+// there is no class handle and a call raises NullReferenceError; a failure on
+// the Java side raises JavaException. Only the subscription operations catch
+// errors: they log "Error when QuenmarkIAPSDK.<operation>:<message>".
+//
+// The subscription operations tell the SDK, per event kind (CALLBACK_TYPE_),
+// which scene object and which of its message methods receives the event; a
+// callback passes only the name of the method it is bound to.
+//
+// Threading: every operation may be called from any thread (the bridge
+// attaches the calling thread).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/java/java_class.h"
+#include "sdk/qxsdk_delegates.h"
+
+namespace TOLVANE::Tools::Wrapper {
+
+class QXSDK {
+  public:
+    static constexpr const char* kQXSDKClass = "com.zarp.sdk.base.QXSDK";
+    static constexpr const char* kTolvaneToolsClass = "com.tolvane.tools.TolvaneTools";
+
+    // Event kinds the SDK reports, as the SDK numbers them.
+    static constexpr int CALLBACK_TYPE_NOT_DEFINED = 0;
+    static constexpr int CALLBACK_TYPE_FETCH_PRICE = 1;
+    static constexpr int CALLBACK_TYPE_PURCHASE = 2;
+    static constexpr int CALLBACK_TYPE_AUDIO_START = 3;
+    static constexpr int CALLBACK_TYPE_AUDIO_FINISHED = 4;
+    static constexpr int CALLBACK_TYPE_NATIVE_TEST_FUNCTION = 5;
+    static constexpr int CALLBACK_TYPE_ADS_SHOW = 6;
+    static constexpr int CALLBACK_TYPE_ADS_HIDE = 7;
+    static constexpr int CALLBACK_TYPE_REWARDADS_FINISHED = 10;
+    static constexpr int CALLBACK_TYPE_REWARDADS_INTERRUPT = 11;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_LOGINSUCCESS = 23;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_LOGINFAILED = 24;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_SHARESUCCESS = 25;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_SHAREFAILED = 26;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_INVITESUCCESS = 27;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_INVITEFAILED = 28;
+    static constexpr int CALLBACK_TYPE_LOCALVIDEOS_CLOSED = 29;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_REQPUBLISHPERMISSIONSUCCESS = 30;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_REQPUBLISHPERMISSIONFAILED = 31;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_GETFRIENDSIMAGESUCCESS = 48;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_GETFRIENDSIMAGEFAILED = 49;
+    static constexpr int CALLBACK_TYPE_ADS_CLICK = 50;
+    static constexpr int CALLBACK_TYPE_BACKPRESSED = 51;
+    static constexpr int CALLBACK_TYPE_NETWORKSTATECHANGED = 52;
+    static constexpr int CALLBACK_TYPE_FETCHFAILEDAD = 53;
+    static constexpr int CALLBACK_TYPE_FETCHSUCCESSAD = 54;
+    static constexpr int CALLBACK_TYPE_FIREBASEGETSCORESSUCCESS = 55;
+    static constexpr int CALLBACK_TYPE_FIREBASEGETSCORESFAILED = 56;
+    static constexpr int CALLBACK_TYPE_FIREBASEDOWNLOADFILESUCCESS = 57;
+    static constexpr int CALLBACK_TYPE_FIREBASEDOWNLOADFILEFAILED = 58;
+    static constexpr int CALLBACK_TYPE_FIREBASEGETMATADATASUCCESS = 59;
+    static constexpr int CALLBACK_TYPE_FIREBASEGETMATADATAFAILED = 60;
+    static constexpr int CALLBACK_TYPE_FIREBASEISNEEDDOWNLOADFILE = 61;
+    static constexpr int CALLBACK_TYPE_FIREBASEINFOBOXISNEEDUPDATE = 62;
+    static constexpr int CALLBACK_TYPE_FIREBASEINFOBOXGETUPDATESUCCESS = 63;
+    static constexpr int CALLBACK_TYPE_FIREBASEINFOBOXGETUPDATEFAILED = 64;
+    static constexpr int CALLBACK_TYPE_SELECTALBUMSUCCESS = 65;
+    static constexpr int CALLBACK_TYPE_TENJINDEEPLINK = 66;
+    static constexpr int CALLBACK_TYPE_BANNER_SHOW = 67;
+    static constexpr int CALLBACK_TYPE_SHOWGDPRDIALOG = 68;
+    static constexpr int CALLBACK_TYPE_GETGAMECENTERSCORES = 69;
+    static constexpr int CALLBACK_TYPE_BANNER_FAILED = 70;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_GETGAMEFRIENDSSUCCESS = 71;
+    static constexpr int CALLBACK_TYPE_FACEBOOK_GETGAMEFRIENDSFAILED = 72;
+    static constexpr int CALLBACK_TYPE_BANNER_CLICK = 73;
+    static constexpr int CALLBACK_TYPE_PURCHASE_ORDER = 74;
+    static constexpr int CALLBACK_TYPE_GOOGLE_LOGINSUCCESS = 75;
+    static constexpr int CALLBACK_TYPE_GOOGLE_LOGINFAILED = 76;
+    static constexpr int CALLBACK_TYPE_GET_USERINFO_VALUES = 77;
+    static constexpr int CALLBACK_TYPE_GET_GLOBALLEADERBOARDVALUES = 78;
+    static constexpr int CALLBACK_TYPE_GET_LOCALLEADERBOARDVALUES = 79;
+    static constexpr int CALLBACK_TYPE_GET_FRIENDSLEADERBOARDVALUES = 80;
+    static constexpr int CALLBACK_TYPE_ACTIVERANK_CLAIMREWARDCALLBACK = 81;
+    static constexpr int CALLBACK_TYPE_GET_ACTIVETIMEANDRANKCALLBACK = 82;
+    static constexpr int CALLBACK_TYPE_JOIN_ACTIVECALLBACK = 83;
+    static constexpr int CALLBACK_TYPE_ACTIVE_UPLOADSCORECALLBACK = 84;
+    static constexpr int CALLBACK_TYPE_USE_REDEEM_CALLBACK = 85;
+    static constexpr int CALLBACK_TYPE_ONNEWINTENT_CALLBACK = 86;
+    static constexpr int CALLBACK_TYPE_PURCHASE_TIMEOUT_CALLBACK = 87;
+    static constexpr int CALLBACK_TYPE_PURCHASE_CUSTOM_CALLBACK = 88;
+    static constexpr int CALLBACK_TYPE_PURCHASE_TIME_CALLBACK = 89;
+    static constexpr int CALLBACK_TYPE_APPLE_LOGIN_SUCCESS_CALLBACK = 90;
+    static constexpr int CALLBACK_TYPE_APPLE_LOGIN_FAILED_CALLBACK = 91;
+    static constexpr int CALLBACK_TYPE_FETCH_DISCOUNT_PRICE = 92;
+
+    // The class handles (made on first use and kept by the bridge; null off Android).
+    static std::shared_ptr<platform::JavaClass> getJavaClass();
+    static std::shared_ptr<platform::JavaClass> getJavaTolvaneToolsClass();
+
+    // --- device, system, storage and time ---
+    static std::string GetInternalPath();
+    static std::string getDeviceID();
+    static long long getAvailMemory();
+    static long long getAvailDisk();
+    static int renameFile(const std::string& oldName, const std::string& newName);
+    static std::string getLocalLanguage();
+    static std::string getAllLocalLanguage();
+    static std::string getCountryCode();
+    static std::string getNetCountryCode();
+    static std::string getNetCountryCodeApplovin();
+    static long long getNetUTCTimeSec();
+    static void refreshOnceRealNetTime();
+    static long long getRealNetUTCTimeSec();
+    static int getVersion();
+    static std::string getVersionName();
+    static int isNetworkConnected();
+    static int ifInstallSoftware(const std::string& packageName);
+    static std::string GetAppInstallInfo(const std::string& packageName);
+    static void openUrl(const std::string& strUrl);
+    static void requestImpressionUrl(const std::string& strUrl);
+    static int isIphoneX();
+    static int isIphone();
+    static std::string getBiDid();
+    static int getUserLevel();
+    static void setMute(int n);
+    static void setAWSMaBucketFilePath(const std::string& sFullPath, int nCode);
+    static void clearQXSDKAllData();
+    static int shouldShowAnrDialog();
+    static int isHaveMicrophone();
+    static void requestMicrophone();
+    static void requestExternalStorage();
+    static void requestCamera();
+    static int isPermissionCameraGranted();
+    static void requestAlbum();
+    static int isPermissionAlbumGranted();
+    static void requestPermission(const std::string& strPermission);
+    static int isPermissionGranted(const std::string& strPermission);
+    static int isNotificationEnabled();
+    static void goToSet();
+    static void vibrate(long long milSec, int count);
+    static void vibrateLight(long long milSec, int count);
+    static void copyToClipboard(const std::string& strText);
+    static void saveImageToPhotoAlbum(const std::string& path);
+    static void selectFromAlbum();
+
+    // --- advertising ---
+    static void initAmazonWithTestMode(const std::string& appkey, const std::string& bannerslotid,
+                                       const std::string& interslotid);
+    static void initAmazon(const std::string& appkey, const std::string& bannerslotid,
+                           const std::string& interslotid);
+    static void initAmazonVideoWithTestMode(const std::string& appkey,
+                                            const std::string& bannerslotid,
+                                            const std::string& interslotid,
+                                            const std::string& rvslotid);
+    static void initAmazonVideo(const std::string& appkey, const std::string& bannerslotid,
+                                const std::string& interslotid, const std::string& rvslotid);
+    static void initBanner(std::optional<std::vector<std::string>> adunits, int count, int isBottom,
+                           int isAutoShow);
+    static void initBannerNav(std::optional<std::vector<std::string>> adunits, int count,
+                              int isBottom, int isAutoShow);
+    static bool ifSucFetchBanner();
+    static void showBanner();
+    static void hideBanner();
+    static void removeBanner();
+    static int getBannerHeightPx();
+    static void setBannerRefreshSec(int sec);
+    static void initNativeAds(const std::string& strAdunit, int nWidthPixel, int nHeightPixel,
+                              float fScale);
+    static int isCanShowNativeAds();
+    static void showNativeAds();
+    static void hideNativeAds();
+    static void hideAndRefreshNativeAds();
+    static void hideAndRefreshNativeAdsInterval(int nIntervalSec);
+    static void initLocalVideo(const std::string& strPath, int nWidth, int nHeight);
+    static int ifSucFetchLocalVideo();
+    static void showLocalVideo();
+    static void setAdLoadingViewText(const std::string& sText);
+    static bool isTestAdsID();
+    static void initInterstitial(std::optional<std::vector<std::string>> adunits, int count);
+    static void initInterstitialGroup(std::optional<std::vector<std::string>> adunits, int count);
+    static void initInterstitialSyncGroup(std::optional<std::vector<std::string>> adunits,
+                                          int count);
+    static void initRewardVideo(std::optional<std::vector<std::string>> adunits, int count);
+    static void initRewardVideoGroup(std::optional<std::vector<std::string>> adunits, int count);
+    static void initRewardVideoSyncGroup(std::optional<std::vector<std::string>> adunits,
+                                         int count);
+    static int isCanShowInterstitial();
+    static int isCanShowInterstitialGroup();
+    static int isCanShowInterstitialGroup(const std::string& placement);
+    static int isCanShowInterstitialSyncGroup();
+    static int isCanShowInterstitialInterval(int nIntervalSec);
+    static int isCanShowInterstitialGroupInterval(int nIntervalSec);
+    static int isCanShowInterstitialGroupInterval(int nIntervalSec, const std::string& placement);
+    static int isCanShowInterstitialSyncGroupInterval(int nIntervalSec);
+    static std::string showInterstitial();
+    static std::string showInterstitialGroup();
+    static std::string showInterstitialGroup(const std::string& placement);
+    static std::string showInterstitialSyncGroup();
+    static std::string showInterstitialInterval(int nIntervalSec);
+    static std::string showInterstitialGroupInterval(int nIntervalSec);
+    static std::string showInterstitialGroupInterval(int nIntervalSec,
+                                                     const std::string& placement);
+    static std::string showInterstitialSyncGroupInterval(int nIntervalSec);
+    static int getInterstitialIndex();
+    static int isRewardVideoHP();
+    static int isCanShowRewardVideo();
+    static int isCanShowRewardVideoGroup();
+    static int isCanShowRewardVideoGroup(const std::string& placement);
+    static int isCanShowRewardVideoSyncGroup();
+    static void showRewardVideo();
+    static void showRewardVideoGroup();
+    static void showRewardVideoGroup(const std::string& placement);
+    static void showRewardVideoSyncGroup();
+    static std::string gEtDeTeSFRV();
+    static double getRewardAdsDay0Ecpm();
+    static void reachPlacementBanner(const std::string& name);
+    static void reachPlacementInterstitial(const std::string& name);
+    static void reachPlacementRewardVideo(const std::string& name);
+    static void triggerPlacementInterstitial(const std::string& name);
+    static void triggerPlacementRewardVideo(const std::string& name);
+    // Always the empty text; no call.
+    static std::string getAdvertisingId();
+    // No effect.
+    static void QXSDKDebugLog(const std::string& message);
+    static void TestAnrEvent(const std::string& funName, long long startTime,
+                             long long maxTimeMilSec);
+
+    // --- callback subscriptions ---
+    // "sbUCBFns": callbackindex, gameobjectname, metholdname. Errors are logged.
+    static void subscribeCallBackFunctions(int callbackindex, const std::string& gameobjectname,
+                                           const std::string& metholdname);
+    // One subscription per callback, in order, with the object's name first.
+    static void setLocalVideoCallBackName(const std::string& gameobjectname,
+                                          const dellocalvideocloseCallBack& closefunc);
+    static void setBannerShowCallBack(const std::string& gameobjectname,
+                                      const delBannerShowCallBack& showfunc);
+    static void setBannerFailedCallBack(const std::string& gameobjectname,
+                                        const delBannerFailedCallBack& func);
+    static void setBannerClickCallBack(const std::string& gameobjectname,
+                                       const delBannerClickCallBack& func);
+    static void setAdShowCloseClickCallBack(const std::string& gameobjectname,
+                                            const delshowAdCallBack& showadfunc,
+                                            const delcloseAdCallBack& closeadfunc,
+                                            const delclickAdCallBack& clickfunc);
+    static void setAdFetchCallBack(const std::string& gameobjectname,
+                                   const delfetchSuccessAdCallBack& fetchSuccessFunc,
+                                   const delfetchFailedAdCallBack& fetchFailedFunc);
+    static void setRewardVedioCallBack(const std::string& gameobjectname,
+                                       const delfinshRewardedVedioCallBack& finishivfunc,
+                                       const delnotfinshRewardedVedioCallBack& notfinishivfunc);
+    static void setFacebookLoginCallBack(const std::string& gameobjectname,
+                                         const delFacebookLoginSuccessCallBack& successfunc,
+                                         const delFacebookLoginFailedCallBack& failedfunc);
+    static void setFacebookReqPublishPermissionCallBack(
+        const std::string& gameobjectname,
+        const delFacebookReqPublishPermissionSuccessCallBack& successfunc,
+        const delFacebookReqPublishPermissionFailedCallBack& failedfunc);
+    static void setFacebookGetFriendsImageCallBack(
+        const std::string& gameobjectname,
+        const delFacebookGetFriendsImageSuccessCallBack& successfunc,
+        const delFacebookGetFriendsImageFailedCallBack& failedfunc);
+    static void setFacebookShareCallBack(const std::string& gameobjectname,
+                                         const delFacebookShareSuccessCallBack& successfunc,
+                                         const delFacebookShareFailedCallBack& failedfunc);
+    static void setFacebookInviteCallBack(const std::string& gameobjectname,
+                                          const delFacebookInviteSuccessCallBack& successfunc,
+                                          const delFacebookInviteFailedCallBack& failedfunc);
+    static void setFacebookGetGameFriendsCallBack(
+        const std::string& gameobjectname,
+        const delFacebookGetGameFriendsSuccessCallBack& successfunc,
+        const delFacebookGetGameFriendsFailedCallBack& failedfunc);
+    static void setFireBaseGetScoresCallBack(const std::string& gameobjectname,
+                                             const delFireBaseGetScoresSuccessCallBack& successfunc,
+                                             const delFireBaseGetScoresFailedCallBack& failedfunc);
+    static void setFireBaseDownloadFileCallBack(
+        const std::string& gameobjectname,
+        const delFireBaseDownloadFileSuccessCallBack& successfunc,
+        const delFireBaseDownloadFileFailedCallBack& failedfunc);
+    static void setFireBaseDownloadFileCallBack(
+        const std::string& gameobjectname,
+        const delFireBaseDownloadFileSuccessCallBack& successfunc,
+        const std::string& failedfunc_name);
+    static void setFireBaseGetMetaDataCallBack(
+        const std::string& gameobjectname, const delFireBaseGetMetaDataSuccessCallBack& successfunc,
+        const delFireBaseGetMetaDataFailedCallBack& failedfunc);
+    static void setFireBaseIsNeedDownloadFileCallBack(
+        const std::string& gameobjectname, const delFireBaseIsNeedDownloadFileCallBack& func);
+    static void setFireBaseIsNeedDownloadFileCallBack(const std::string& gameobjectname,
+                                                      const std::string& func_name);
+    static void setFireBaseInfoboxGetUpdateCallBack(
+        const std::string& gameobjectname,
+        const delFireBaseInfoboxGetUpdateSuccessCallBack& successfunc,
+        const delFireBaseInfoboxGetUpdateFailedCallBack& failedfunc);
+    static void setFireBaseInfoboxIsNeedUpdateCallBack(
+        const std::string& gameobjectname, const delFireBaseInfoboxIsNeedUpdateCallBack& func);
+    static void setSelectAlbumCallBack(const std::string& gameobjectname,
+                                       const delSelectAlbumSuccessCallBack& func);
+    static void setTenjinDeepLinkCallBack(const std::string& gameobjectname,
+                                          const delTenjinDeepLinkCallBack& func);
+    static void setShowGDPRDialogCallBack_android(const std::string& gameobjectname,
+                                                  const std::string& func_name);
+    static void setGetGameCenterScoresCallBack_android(const std::string& gameobjectname,
+                                                       const std::string& func_name);
+    static void setGoogleLoginCallBack(const std::string& gameobjectname,
+                                       const delGoogleLoginSuccessCallBack& successfunc,
+                                       const delGoogleLoginFailedCallBack& failedfunc);
+    static void setGetUserInfoCallBack(const std::string& gameobjectname,
+                                       const delGetUserInfoCallback& func);
+    static void setGetGlobalLeaderBoardCallBack(const std::string& gameobjectname,
+                                                const delGetGlobalLeaderBoardCallback& func);
+    static void setGetLocalLeaderBoardCallBack(const std::string& gameobjectname,
+                                               const delGetLocalLeaderBoardCallback& func);
+    static void setGetFriendsLeaderBoardCallBack(const std::string& gameobjectname,
+                                                 const delGetFriendsLeaderBoardCallback& func);
+    static void setActiveRankClaimRewardCallBack(const std::string& gameobjectname,
+                                                 const delActiveRankClaimRewardCallback& func);
+    static void setActiveRankClaimRewardCallBack(const std::string& gameobjectname,
+                                                 const std::string& func_name);
+    static void setGetActiveTimeRankCallBack(const std::string& gameobjectname,
+                                             const delGetActiveTimeAndRankCallback& func);
+    static void setGetActiveTimeRankCallBack(const std::string& gameobjectname,
+                                             const std::string& func_name);
+    static void setJoinActiveCallBack(const std::string& gameobjectname,
+                                      const delJoinActiveCallback& func);
+    static void setJoinActiveCallBack(const std::string& gameobjectname,
+                                      const std::string& func_name);
+    static void setActiveUploadScoreCallBack(const std::string& gameobjectname,
+                                             const delActiveUploadScoreCallback& func);
+    static void setActiveUploadScoreCallBack(const std::string& gameobjectname,
+                                             const std::string& func_name);
+    static void setUseRedeemCallBack(const std::string& gameobjectname,
+                                     const delUseRedeemCallback& func);
+    static void setOnNewIntentCallBack(const std::string& gameobjectname,
+                                       const delOnNewIntentCallback& func);
+    static void setPurchaseSuccCallBack_android(const std::string& gameobjectname,
+                                                const std::string& purchasefunc_name,
+                                                const std::string& getpricefunc_name);
+    static void setPurchaseSuccCallBack_android(const std::string& gameobjectname,
+                                                const std::string& purchasefunc_name,
+                                                const std::string& getpricefunc_name,
+                                                const std::string& timeoutfunc_name);
+    static void setPurchaseOrderSuccCallBack_android(const std::string& gameobjectname,
+                                                     const std::string& purchasefunc_name,
+                                                     const std::string& getpricefunc_name);
+    static void setPurchaseCustomSuccCallBack_android(const std::string& gameobjectname,
+                                                      const std::string& purchasefunc_name,
+                                                      const std::string& getpricefunc_name);
+    static void setPurchaseCustomSuccCallBack_android(const std::string& gameobjectname,
+                                                      const std::string& purchasefunc_name,
+                                                      const std::string& getpricefunc_name,
+                                                      const std::string& timeoutfunc_name);
+
+    // iOS forms: no effect in this Android build.
+    static void setShowGDPRDialogCallBack_ios(const delShowGDPRDialogCallBack& func);
+    static void setGetGameCenterScoresCallBack_ios(const delGetGameCenterScoresCallBack& func);
+    static void setAppleIDLoginCallBack(const delAppleLoginSuccessCallBack& successfunc,
+                                        const delAppleLoginFailedCallBack& failedfunc);
+    static void setPurchaseSuccCallBack_IOS(
+        const delpurchaseCallBack& purchasefunc, const delgetProductPriceCallBack& getpricefunc,
+        const delpurchaseTimeoutCallBack& timeoutfunc = nullptr);
+    static void setPurchaseSuccCustomCallBack_IOS(
+        const delpurchaseCustomCallBack& purchasefunc,
+        const delgetProductPriceCallBack& getpricefunc,
+        const delpurchaseTimeoutCallBack& timeoutfunc = nullptr);
+    static void setPurchaseSuccCallBackTime_IOS(const delpurchaseCallBackTime& purchasefunc,
+                                                const delgetProductPriceCallBack& getpricefunc);
+
+    // --- SDK version ---
+    // "getSDKVersion": dot-separated numbers, possibly after a "v".
+    static std::string getQXSDKVersion();
+    // True when the SDK's version is at least `ver`. Parts missing from the
+    // shorter version count as 0 (3.5 is below 3.5.2). A part that is not an
+    // integer, or a version that cannot be read, is logged and gives false.
+    static bool isQXSDKVersionUpperEqual(const std::string& ver);
+    // "getArRlt" from SDK 3.5.2 on; the empty text (and no call) before.
+    static std::string getANRResult();
+};
+
+}  // namespace TOLVANE::Tools::Wrapper

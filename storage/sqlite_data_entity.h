@@ -1,0 +1,78 @@
+#pragma once
+// SqliteDataEntity: one row of the key-value table - a map KV from column name
+// to value - together with the table's column names and declared types and
+// the text builders of the statements over them. FormatSqliteDataEntity makes
+// an entity from a key, a value and a change tag (the value's kind picks the
+// column), or from a result row.
+//
+// Threading: entities are values; the statics are immutable.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/data_value.h"
+
+namespace Qx::Utils::Sqlite {
+
+class SqliteDataEntity {
+  public:
+    enum class DataEntityType : std::uint8_t {
+        Unknow = 0,
+        BOOL = 1,
+        INT = 2,
+        LONG = 3,
+        FLOAT = 4,
+        DOUBLE = 5,
+        String = 6,
+        Bytes = 7,
+    };
+
+    static constexpr std::string_view TAG_Key = "Key";
+    static constexpr std::string_view TAG_Type = "Type";
+    static constexpr std::string_view TAG_Long = "Long";
+    static constexpr std::string_view TAG_Double = "Double";
+    static constexpr std::string_view TAG_String = "String";
+    static constexpr std::string_view TAG_Bytes = "Bytes";
+    static constexpr std::string_view TAG_IsUpdate = "IsUpdate";
+
+    // The seven columns in table order, and their declared types.
+    static const std::vector<std::string> DB_ValueName;
+    static const std::vector<std::string> DB_ValueType;
+
+    // Column name -> value. A new entity holds Long 0, Double 0.0, String "",
+    // Bytes null and IsUpdate 0; the writer adds Key and Type.
+    std::map<std::string, DataValue> KV;
+
+    SqliteDataEntity();
+
+    // "Key,Type,Long,Double,String,Bytes,IsUpdate"
+    static std::string FormatDBValueName();
+    // "@Key,@Type,...,@IsUpdate"
+    static std::string FormatDBValueName2();
+    // "Key = excluded.Key,Type = excluded.Type,..."
+    static std::string FormatDBValueName3();
+    // "@Key0,@Type0,...,@IsUpdate0" for index 0
+    static std::string FormatDBValueName4(int index);
+
+    // The entity for a value: bool, 32/64-bit integer, 32/64-bit float, text
+    // or byte array; nullopt for null and any other kind (not written).
+    static std::optional<SqliteDataEntity> FormatSqliteDataEntity(const std::string& key,
+                                                                  const DataValue& value,
+                                                                  bool isUpdate);
+    // The entity of the statement's current row (all seven columns selected,
+    // in table order or by name); nullopt when its Type is not 1 to 7 or a
+    // cell is not of its kind.
+    static std::optional<SqliteDataEntity> FormatSqliteDataEntity(sqlite3_stmt* row);
+
+    // Key and Type as stored in KV ("" and Unknow when missing).
+    std::string Key() const;
+    DataEntityType Type() const;
+};
+
+}  // namespace Qx::Utils::Sqlite

@@ -1,0 +1,715 @@
+#include "storage/sqlite_helper.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/engine/log.h"
+
+namespace Qx::Utils::Sqlite {
+
+using platform::Log;
+
+namespace {
+
+constexpr size_t kStatementCacheLimit = 16;
+
+std::string ColumnName(std::string_view tag) {
+    return std::string(tag);
+}
+
+// A plain SQL identifier (letters, digits, underscores; not a digit first),
+// and not one of SQLite's own tables.
+bool IsPlainIdentifier(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name) {
+        bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    std::string lower = name.substr(0, 7);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return lower != "sqlite_";
+}
+
+bool IsKnownColumn(const std::string& name) {
+    const auto& names = SqliteDataEntity::DB_ValueName;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// "@Key0,@Key1,..." for the keys [first, first + count).
+std::string KeyParameters(size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += ',';
+        out += "@Key" + std::to_string(i);
+    }
+    return out;
+}
+
+DataValue Cell(sqlite3_stmt* row, int col) {
+    switch (sqlite3_column_type(row, col)) {
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(row, col));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(row, col);
+        case SQLITE_TEXT:
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, col)),
+                               static_cast<size_t>(sqlite3_column_bytes(row, col)));
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(row, col));
+            return Bytes(p, p + static_cast<size_t>(sqlite3_column_bytes(row, col)));
+        }
+        default:
+            return DataValue();
+    }
+}
+
+}  // namespace
+
+// The one command object: the statement text and its named parameters, run
+// as a prepared statement (kept prepared for the next run of the same text).
+struct SqliteHelper::Command {
+    std::string CommandText;
+    std::vector<std::pair<std::string, DataValue>> Parameters;
+    std::unordered_map<std::string, sqlite3_stmt*> prepared;
+
+    ~Command() { Finalize(); }
+
+    void Finalize() {
+        for (auto& [text, stmt] : prepared) sqlite3_finalize(stmt);
+        prepared.clear();
+    }
+
+    void AddParameter(std::string name, DataValue value) {
+        Parameters.emplace_back(std::move(name), std::move(value));
+    }
+
+    [[noreturn]] static void Fail(sqlite3* db) {
+        throw SqliteError(db ? sqlite3_errmsg(db) : "database is not open");
+    }
+
+    sqlite3_stmt* Prepare(sqlite3* db) {
+        if (db == nullptr) Fail(db);
+        if (auto it = prepared.find(CommandText); it != prepared.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            Bind(db, it->second);
+            return it->second;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, CommandText.c_str(), static_cast<int>(CommandText.size()), &stmt,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            Fail(db);
+        }
+        if (prepared.size() >= kStatementCacheLimit) Finalize();
+        prepared.emplace(CommandText, stmt);
+        Bind(db, stmt);
+        return stmt;
+    }
+
+    void Bind(sqlite3* db, sqlite3_stmt* stmt) {
+        for (const auto& [name, value] : Parameters) {
+            int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+            if (index == 0) continue;  // not used by this statement
+            int rc = std::visit(
+                [&](const auto& v) -> int {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, std::monostate>) {
+                        return sqlite3_bind_null(stmt, index);
+                    } else if constexpr (std::is_same_v<V, std::string>) {
+                        return sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
+                                                 SQLITE_TRANSIENT);
+                    } else if constexpr (std::is_same_v<V, bool>) {
+                        return sqlite3_bind_int64(stmt, index, v ? 1 : 0);
+                    } else if constexpr (std::is_floating_point_v<V>) {
+                        return sqlite3_bind_double(stmt, index, static_cast<double>(v));
+                    } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+                        return sqlite3_bind_double(stmt, index, static_cast<double>(v));
+                    } else if constexpr (std::is_integral_v<V>) {
+                        return sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v));
+                    } else if constexpr (std::is_same_v<V, Bytes>) {
+                        // An empty array is bound as a zero-length blob, not as NULL.
+                        if (v.empty()) return sqlite3_bind_zeroblob(stmt, index, 0);
+                        return sqlite3_bind_blob(stmt, index, v.data(), static_cast<int>(v.size()),
+                                                 SQLITE_TRANSIENT);
+                    } else {
+                        std::string text = v.dump();
+                        return sqlite3_bind_text(stmt, index, text.data(),
+                                                 static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                    }
+                },
+                value.Get());
+            if (rc != SQLITE_OK) Fail(db);
+        }
+    }
+
+    // Runs the statement to its end; the number of rows it changed.
+    int ExecuteNonQuery(sqlite3* db) {
+        sqlite3_stmt* stmt = Prepare(db);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(stmt);
+            Fail(db);
+        }
+        sqlite3_reset(stmt);
+        return sqlite3_changes(db);
+    }
+
+    // Calls row(stmt) for every result row.
+    template <class F>
+    void ExecuteReader(sqlite3* db, F&& row) {
+        sqlite3_stmt* stmt = Prepare(db);
+        struct Resetter {
+            sqlite3_stmt* s;
+            ~Resetter() { sqlite3_reset(s); }
+        } resetter{stmt};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+        if (rc != SQLITE_DONE) Fail(db);
+    }
+};
+
+// ---------------------------------------------------------------- lifecycle --
+
+SqliteHelper::SqliteHelper() = default;
+
+SqliteHelper::SqliteHelper(const std::string& dbPath) {
+    Connect(dbPath);
+}
+
+SqliteHelper::~SqliteHelper() {
+    Dispose(false);
+}
+
+SqliteHelper& SqliteHelper::GetInstance() {
+    static SqliteHelper instance;
+    return instance;
+}
+
+bool SqliteHelper::Connect(const std::string& dbPath) {
+    Log::Info(dbPath + " " + sqlite3_libversion());
+    Close();
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::Error(std::string("SqliteConnection ") +
+                   (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    db_connection = db;
+    return true;
+}
+
+void SqliteHelper::Close() {
+    if (db_command) db_command->Finalize();
+    if (db_connection) sqlite3_close(db_connection);
+    db_connection = nullptr;
+    transactionDepth_ = 0;
+}
+
+void SqliteHelper::Dispose() {
+    Dispose(true);
+}
+
+void SqliteHelper::Dispose(bool) {
+    if (_disposed) return;
+    Close();
+    _disposed = true;
+}
+
+bool SqliteHelper::InitTable(const std::string& tableName, const std::vector<std::string>& colNames,
+                             const std::vector<std::string>& colTypes) {
+    try {
+        if (colNames.empty() || colNames.size() != colTypes.size())
+            throw SqliteError("the column names and types must be non-empty lists of one length");
+        if (!IsPlainIdentifier(tableName))
+            throw SqliteError("the table name is not a plain identifier");
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + tableName + "( ";
+        const auto& names = SqliteDataEntity::DB_ValueName;
+        for (size_t i = 0; i < colNames.size(); ++i) {
+            auto known = std::find(names.begin(), names.end(), colNames[i]);
+            if (known == names.end()) throw SqliteError("unknown column " + colNames[i]);
+            if (SqliteDataEntity::DB_ValueType[static_cast<size_t>(known - names.begin())] !=
+                colTypes[i])
+                throw SqliteError("unknown type for column " + colNames[i]);
+            if (i) sql += ", ";
+            sql += colNames[i] + " " + colTypes[i];
+        }
+        sql += "  ) ";
+        db_table = tableName;
+        if (!db_command) db_command = std::make_unique<Command>();
+        db_command->Parameters.clear();
+        db_command->CommandText = sql;
+        db_command->ExecuteNonQuery(db_connection);
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("InitTable ") + e.what());
+        return false;
+    }
+}
+
+// ------------------------------------------------------------- transactions --
+
+bool SqliteHelper::Execute(const char* failurePrefix) {
+    try {
+        if (!db_command) throw SqliteError("no table: InitTable has not run");
+        db_command->ExecuteNonQuery(db_connection);
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string(failurePrefix) + e.what());
+        return false;
+    }
+}
+
+namespace {
+
+// Runs one control statement (BEGIN, COMMIT, SAVEPOINT ...) outside the
+// command's parameter list; throws SqliteError.
+void Control(sqlite3* db, const std::string& sql) {
+    if (db == nullptr) throw SqliteError("database is not open");
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        throw SqliteError(message);
+    }
+}
+
+}  // namespace
+
+bool SqliteHelper::RunInTransaction(const std::function<bool()>& body) {
+    try {
+        return Transact(body);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("RunInTransaction ") + e.what());
+        return false;
+    }
+}
+
+bool SqliteHelper::Transact(const std::function<bool()>& body) {
+    if (!db_command) throw SqliteError("no table: InitTable has not run");
+    const int depth = transactionDepth_;
+    const std::string savepoint = "qx_sp" + std::to_string(depth);
+    Control(db_connection, depth == 0 ? std::string("BEGIN") : "SAVEPOINT " + savepoint);
+    auto rollback = [&] {
+        try {
+            Control(db_connection, depth == 0
+                                       ? std::string("ROLLBACK")
+                                       : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Rollback ") + e.what());
+        }
+    };
+    ++transactionDepth_;
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (...) {
+        --transactionDepth_;
+        rollback();
+        throw;
+    }
+    --transactionDepth_;
+    if (!ok) {
+        rollback();
+        return false;
+    }
+    try {
+        Control(db_connection, depth == 0 ? std::string("COMMIT") : "RELEASE " + savepoint);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ writing --
+
+std::string SqliteHelper::InsertStatement() const {
+    return "INSERT OR REPLACE INTO " + db_table + " (" + SqliteDataEntity::FormatDBValueName() +
+           ") VALUES (" + SqliteDataEntity::FormatDBValueName2() + ")";
+}
+
+bool SqliteHelper::WriteRow(const SqliteDataEntity& data) {
+    db_command->Parameters.clear();
+    for (const auto& [column, value] : data.KV) db_command->AddParameter("@" + column, value);
+    db_command->ExecuteNonQuery(db_connection);
+    return true;
+}
+
+bool SqliteHelper::InsertOrUpdateData(const SqliteDataEntity& data) {
+    try {
+        if (!db_command) throw SqliteError("no table: InitTable has not run");
+        db_command->CommandText = InsertStatement();
+        return WriteRow(data);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("InsertOrUpdateData ") + e.what());
+        return false;
+    }
+}
+
+bool SqliteHelper::InsertOrUpdateDataListTransaction(
+    const std::vector<SqliteDataEntity>& dataList) {
+    if (dataList.empty()) return true;
+    try {
+        return Transact([&] {
+            db_command->CommandText = InsertStatement();
+            for (const auto& data : dataList) WriteRow(data);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("InsertOrUpdateDataListTransactionARMv7 ") + e.what());
+        return false;
+    }
+}
+
+std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
+                                                             int batchCount) {
+    std::vector<std::string> failed;
+    std::vector<SqliteDataEntity> pending;
+    auto flush = [&] {
+        if (!InsertOrUpdateDataListTransaction(pending))
+            for (const auto& e : pending) failed.push_back(e.Key());
+        pending.clear();
+    };
+    for (const auto& [key, value] : dataDic) {
+        auto entity = SqliteDataEntity::FormatSqliteDataEntity(key, value, isUpdate);
+        if (!entity) continue;
+        pending.push_back(std::move(*entity));
+        if (batchCount > 0 && pending.size() == static_cast<size_t>(batchCount)) flush();
+    }
+    if (!pending.empty()) flush();
+    return failed;
+}
+
+// ------------------------------------------------------------------ reading --
+
+size_t SqliteHelper::KeysPerStatement() const {
+    int limit = db_connection ? sqlite3_limit(db_connection, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 1;
+    return static_cast<size_t>(std::max(limit, 1));
+}
+
+std::optional<DataValue> SqliteHelper::GetData(const std::string& primaryKey,
+                                               const std::string& valueKey) {
+    try {
+        if (!db_command) throw SqliteError("no table: InitTable has not run");
+        if (!IsKnownColumn(valueKey)) throw SqliteError("unknown column " + valueKey);
+        db_command->Parameters.clear();
+        db_command->CommandText = "SELECT " + valueKey + " FROM " + db_table + " WHERE Key = @Key";
+        db_command->AddParameter("@Key", primaryKey);
+        std::optional<DataValue> result;
+        db_command->ExecuteReader(db_connection, [&](sqlite3_stmt* row) {
+            if (!result) result = Cell(row, 0);
+        });
+        return result;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("GetData ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::vector<SqliteDataEntity> SqliteHelper::ReadRows(const char* failurePrefix,
+                                                     const char* unknownPrefix,
+                                                     std::vector<SqliteDataEntity> rows) {
+    try {
+        if (!db_command) throw SqliteError("no table: InitTable has not run");
+        db_command->ExecuteReader(db_connection, [&](sqlite3_stmt* row) {
+            if (auto entity = SqliteDataEntity::FormatSqliteDataEntity(row)) {
+                rows.push_back(std::move(*entity));
+                return;
+            }
+            std::string key;
+            for (int c = 0; c < sqlite3_column_count(row); ++c)
+                if (std::string_view(sqlite3_column_name(row, c)) == SqliteDataEntity::TAG_Key)
+                    key = Cell(row, c).Text();
+            Log::Error(unknownPrefix + key);
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string(failurePrefix) + e.what());
+    }
+    return rows;
+}
+
+std::vector<SqliteDataEntity> SqliteHelper::GetDataList(
+    const std::vector<std::string>& primaryKeys) {
+    std::vector<SqliteDataEntity> rows;
+    if (primaryKeys.empty()) return rows;
+    if (!db_command) return ReadRows("GetDataList ", "GetDataList unknow data ", std::move(rows));
+    // Each key is its own parameter; a long list runs as several statements
+    // so that no statement passes SQLite's parameter limit.
+    const size_t chunk = KeysPerStatement();
+    for (size_t first = 0; first < primaryKeys.size(); first += chunk) {
+        size_t count = std::min(chunk, primaryKeys.size() - first);
+        db_command->Parameters.clear();
+        db_command->CommandText =
+            "SELECT * FROM " + db_table + " WHERE Key IN (" + KeyParameters(count) + ")";
+        for (size_t i = 0; i < count; ++i)
+            db_command->AddParameter("@Key" + std::to_string(i), primaryKeys[first + i]);
+        rows = ReadRows("GetDataList ", "GetDataList unknow data ", std::move(rows));
+    }
+    return rows;
+}
+
+ValueMap SqliteHelper::GetDataDic(const std::vector<std::string>& primaryKeys) {
+    return FormatDic(GetDataList(primaryKeys));
+}
+
+std::vector<SqliteDataEntity> SqliteHelper::GetAllData() {
+    if (db_command) {
+        db_command->Parameters.clear();
+        db_command->CommandText = "SELECT * FROM " + db_table;
+    }
+    return ReadRows("GetAllData ", "GetAllData unknow data ", {});
+}
+
+ValueMap SqliteHelper::GetAllDataDic() {
+    return FormatDic(GetAllData());
+}
+
+std::vector<SqliteDataEntity> SqliteHelper::GetAllUpdate(int tag) {
+    if (db_command) {
+        db_command->Parameters.clear();
+        db_command->CommandText =
+            "SELECT * FROM " + db_table + " WHERE " + "IsUpdate" + " = " + std::to_string(tag);
+    }
+    return ReadRows("GetAllUpdate ", "GetAllUpdate unknow data ", {});
+}
+
+ValueMap SqliteHelper::GetAllUpdateDic(int tag) {
+    return FormatDic(GetAllUpdate(tag));
+}
+
+ValueMap SqliteHelper::FormatDic(const std::vector<SqliteDataEntity>& dataList) {
+    using Type = SqliteDataEntity::DataEntityType;
+    ValueMap dic;
+    for (const auto& e : dataList) {
+        std::string_view column;
+        switch (e.Type()) {
+            case Type::BOOL:
+            case Type::INT:
+            case Type::LONG:
+                column = SqliteDataEntity::TAG_Long;
+                break;
+            case Type::FLOAT:
+            case Type::DOUBLE:
+                column = SqliteDataEntity::TAG_Double;
+                break;
+            case Type::String:
+                column = SqliteDataEntity::TAG_String;
+                break;
+            case Type::Bytes:
+                column = SqliteDataEntity::TAG_Bytes;
+                break;
+            default:
+                continue;
+        }
+        auto it = e.KV.find(ColumnName(column));
+        dic[e.Key()] = it == e.KV.end() ? DataValue() : it->second;
+    }
+    return dic;
+}
+
+// --------------------------------------------------------------------- tags --
+
+bool SqliteHelper::SetUpdateTag(const std::vector<std::string>& keys, int tag, int batchCount) {
+    if (keys.empty()) return true;
+    bool ok = true;
+    const size_t step = batchCount > 0 ? static_cast<size_t>(batchCount) : keys.size();
+    for (size_t first = 0; first < keys.size(); first += step) {
+        std::vector<std::string> batch(
+            keys.begin() + static_cast<std::ptrdiff_t>(first),
+            keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + step)));
+        ok = SetUpdateTagBatchTransaction(batch, tag) && ok;
+    }
+    return ok;
+}
+
+bool SqliteHelper::SetUpdateTagBatchTransaction(const std::vector<std::string>& keys, int tag) {
+    if (keys.empty()) return true;
+    try {
+        return Transact([&] {
+            db_command->CommandText =
+                "UPDATE " + db_table + " SET IsUpdate = @IsUpdate WHERE Key = @Key";
+            for (const auto& key : keys) {
+                db_command->Parameters.clear();
+                db_command->AddParameter("@Key", key);
+                db_command->AddParameter("@IsUpdate", std::int64_t{tag});
+                db_command->ExecuteNonQuery(db_connection);
+            }
+            return true;
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error SetUpdateTagBatchTransactionLower : ") + e.what());
+        for (const auto& key : keys)
+            Log::Error("Error SetUpdateTagBatchTransactionLower key: " + key);
+        return false;
+    }
+}
+
+// ----------------------------------------------------------------- removing --
+
+bool SqliteHelper::RemoveValueForKey(const std::string& primaryKey) {
+    try {
+        if (!db_command) throw SqliteError("no table: InitTable has not run");
+        db_command->Parameters.clear();
+        db_command->CommandText = "DELETE FROM " + db_table + " WHERE Key = @Key";
+        db_command->AddParameter("@Key", primaryKey);
+        int deleted = db_command->ExecuteNonQuery(db_connection);
+        if (deleted == 0)
+            Log::Info("No record found with ID " + primaryKey);
+        else
+            Log::Info("Record with ID " + primaryKey + " deleted successfully.");
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error RemoveValueForKey : ") + e.what());
+        return false;
+    }
+}
+
+bool SqliteHelper::RemoveValuesForKeys(const std::vector<std::string>& primaryKeys) {
+    if (primaryKeys.empty()) return true;
+    long long deleted = 0;
+    try {
+        // Several statements for a long list (the parameter limit), in one
+        // transaction so that the removal stays all or nothing.
+        Transact([&] {
+            const size_t chunk = KeysPerStatement();
+            for (size_t first = 0; first < primaryKeys.size(); first += chunk) {
+                size_t count = std::min(chunk, primaryKeys.size() - first);
+                db_command->Parameters.clear();
+                db_command->CommandText =
+                    "DELETE FROM " + db_table + " WHERE Key IN (" + KeyParameters(count) + ")";
+                for (size_t i = 0; i < count; ++i)
+                    db_command->AddParameter("@Key" + std::to_string(i), primaryKeys[first + i]);
+                deleted += db_command->ExecuteNonQuery(db_connection);
+            }
+            return true;
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error RemoveValueForKeys : ") + e.what());
+        return false;
+    }
+    Log::Info(std::to_string(deleted) + " records deleted.");
+    return true;
+}
+
+bool SqliteHelper::ClearAll() {
+    if (db_command) {
+        db_command->Parameters.clear();
+        db_command->CommandText = "DELETE FROM " + db_table;
+    }
+    if (!Execute("Error deleting table: ")) return false;
+    Log::Info("Table " + db_table + " deleted successfully.");
+    return true;
+}
+
+std::vector<std::string> SqliteHelper::GetAllKeys() {
+    if (!db_command) throw SqliteError("no table: InitTable has not run");
+    db_command->Parameters.clear();
+    db_command->CommandText = "SELECT Key FROM " + db_table;
+    std::vector<std::string> keys;
+    db_command->ExecuteReader(db_connection,
+                              [&](sqlite3_stmt* row) { keys.push_back(Cell(row, 0).Text()); });
+    return keys;
+}
+
+// ------------------------------------------------------------ typed setters --
+
+namespace {
+
+bool WriteOne(SqliteHelper& h, const std::string& key, DataValue value, bool isUpdate) {
+    auto entity = SqliteDataEntity::FormatSqliteDataEntity(key, value, isUpdate);
+    return entity && h.InsertOrUpdateData(*entity);
+}
+
+}  // namespace
+
+bool SqliteHelper::SetBool(const std::string& key, bool value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+bool SqliteHelper::SetInt(const std::string& key, std::int32_t value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+bool SqliteHelper::SetLong(const std::string& key, std::int64_t value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+bool SqliteHelper::SetFloat(const std::string& key, float value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+bool SqliteHelper::SetDouble(const std::string& key, double value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+bool SqliteHelper::SetString(const std::string& key, const std::string& value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+bool SqliteHelper::SetBytes(const std::string& key, const Bytes& value, bool isUpdate) {
+    return WriteOne(*this, key, value, isUpdate);
+}
+
+// ------------------------------------------------------------ typed getters --
+
+namespace {
+
+// A stored cell that the getter cannot read as its type: logged, default used.
+template <class V>
+V WrongKind(const char* getter, const std::string& key, const char* reason, V defValue) {
+    Log::Error(std::string(getter) + " " + reason + ", key: " + key);
+    return defValue;
+}
+
+}  // namespace
+
+std::int64_t SqliteHelper::GetLong(const std::string& key, std::int64_t defValue) {
+    auto v = GetData(key, "Long");
+    if (!v) return defValue;
+    if (const auto* l = v->As<std::int64_t>()) return *l;
+    return WrongKind("GetLong", key, "not an integer", defValue);
+}
+
+bool SqliteHelper::GetBool(const std::string& key, bool defValue) {
+    return GetLong(key, defValue ? 1 : 0) == 1;
+}
+
+std::int32_t SqliteHelper::GetInt(const std::string& key, std::int32_t defValue) {
+    std::int64_t v = GetLong(key, defValue);
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
+        return WrongKind("GetInt", key, "value outside 32 bits", defValue);
+    return static_cast<std::int32_t>(v);
+}
+
+double SqliteHelper::GetDouble(const std::string& key, double defValue) {
+    auto v = GetData(key, "Double");
+    if (!v) return defValue;
+    if (const auto* d = v->As<double>()) return *d;
+    if (const auto* l = v->As<std::int64_t>()) return static_cast<double>(*l);
+    return WrongKind("GetDouble", key, "not a number", defValue);
+}
+
+float SqliteHelper::GetFloat(const std::string& key, float defValue) {
+    return static_cast<float>(GetDouble(key, defValue));
+}
+
+std::string SqliteHelper::GetString(const std::string& key, const std::string& defValue) {
+    auto v = GetData(key, "String");
+    if (!v) return defValue;
+    if (const auto* s = v->As<std::string>()) return *s;
+    return WrongKind("GetString", key, "not a text", defValue);
+}
+
+Bytes SqliteHelper::GetBytes(const std::string& key, const Bytes& defValue) {
+    auto v = GetData(key, "Bytes");
+    if (!v) return defValue;
+    if (const auto* b = v->As<Bytes>()) return *b;
+    return WrongKind("GetBytes", key, "not a byte array", defValue);
+}
+
+}  // namespace Qx::Utils::Sqlite

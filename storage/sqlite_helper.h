@@ -1,0 +1,147 @@
+#pragma once
+// SqliteHelper: typed values under text keys in one table of an SQLite
+// database file (one row per key, the columns of SqliteDataEntity), with a
+// change tag per row (IsUpdate) that cloud save uses to find values still to
+// be uploaded. Every statement goes through the one command object created by
+// InitTable, with values bound as named parameters; batches run in
+// transactions. Database failures are caught and written to the error log
+// (only GetAllKeys lets them through); the writers return false for a failed
+// write. Table and column names that reach SQL text are checked against the
+// allowed names first, and long key lists are split below SQLite's parameter
+// limit.
+//
+// Threading: an instance is not safe for concurrent use (one command object
+// with one parameter list). The typed store uses its own instance from its
+// background thread only.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "storage/data_value.h"
+#include "storage/sqlite_data_entity.h"
+
+namespace Qx::Utils::Sqlite {
+
+// A database failure that GetAllKeys lets through.
+class SqliteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class SqliteHelper {
+  public:
+    // An instance without a connection.
+    SqliteHelper();
+    // An instance, then Connect(dbPath).
+    explicit SqliteHelper(const std::string& dbPath);
+    // The finalizer: Dispose(false).
+    virtual ~SqliteHelper();
+    SqliteHelper(const SqliteHelper&) = delete;
+    SqliteHelper& operator=(const SqliteHelper&) = delete;
+
+    // The shared instance, created on the first call without a connection; it
+    // lives for the process.
+    static SqliteHelper& GetInstance();
+
+    // Opens (creating when missing) the database file; false on failure.
+    bool Connect(const std::string& dbPath);
+    // Closes the connection and forgets it; the instance stays usable.
+    void Close();
+    bool IsOpen() const { return db_connection != nullptr; }
+    // The open connection (nullptr when none), for tracing and limits.
+    sqlite3* Connection() const { return db_connection; }
+
+    // Remembers the table, creates the command and creates the table when it
+    // is absent. The table name must be a plain identifier and every column a
+    // known column with a known type (DB_ValueName, DB_ValueType).
+    bool InitTable(const std::string& tableName, const std::vector<std::string>& colNames,
+                   const std::vector<std::string>& colTypes);
+
+    bool InsertOrUpdateData(const SqliteDataEntity& data);
+    // All rows in one transaction; false (nothing of the list written) on failure.
+    bool InsertOrUpdateDataListTransaction(const std::vector<SqliteDataEntity>& dataList);
+    // Every convertible pair, in transactions of batchCount rows (<= 0: one).
+    // Returns the keys of the batches that failed (empty: all written).
+    std::vector<std::string> InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
+                                                   int batchCount);
+
+    // The cell of column valueKey in the row of primaryKey; nullopt when there
+    // is no such row, the column is unknown or the query failed. A NULL cell is
+    // a null value.
+    std::optional<DataValue> GetData(const std::string& primaryKey, const std::string& valueKey);
+    std::vector<SqliteDataEntity> GetDataList(const std::vector<std::string>& primaryKeys);
+    ValueMap GetDataDic(const std::vector<std::string>& primaryKeys);
+    std::vector<SqliteDataEntity> GetAllData();
+    ValueMap GetAllDataDic();
+    std::vector<SqliteDataEntity> GetAllUpdate(int tag);
+    ValueMap GetAllUpdateDic(int tag);
+    // Key -> value of the entity's kind; entities of other kinds are left out.
+    static ValueMap FormatDic(const std::vector<SqliteDataEntity>& dataList);
+
+    // The keys in batches of batchCount; false when a batch failed.
+    bool SetUpdateTag(const std::vector<std::string>& keys, int tag, int batchCount);
+    bool SetUpdateTagBatchTransaction(const std::vector<std::string>& keys, int tag);
+
+    bool RemoveValueForKey(const std::string& primaryKey);
+    bool RemoveValuesForKeys(const std::vector<std::string>& primaryKeys);
+    bool ClearAll();
+    // Every key; throws SqliteError on failure.
+    std::vector<std::string> GetAllKeys();
+
+    bool SetBool(const std::string& key, bool value, bool isUpdate);
+    bool SetInt(const std::string& key, std::int32_t value, bool isUpdate);
+    bool SetLong(const std::string& key, std::int64_t value, bool isUpdate);
+    bool SetFloat(const std::string& key, float value, bool isUpdate);
+    bool SetDouble(const std::string& key, double value, bool isUpdate);
+    bool SetString(const std::string& key, const std::string& value, bool isUpdate);
+    bool SetBytes(const std::string& key, const Bytes& value, bool isUpdate);
+
+    // Typed getters: the default when the key has no row. A row of another
+    // kind gives its column as written (0, 0.0, ""); a cell that cannot be
+    // read as the getter's type (a null byte array, a number outside 32 bits
+    // for GetInt) is logged and gives the default.
+    std::int64_t GetLong(const std::string& key, std::int64_t defValue);
+    bool GetBool(const std::string& key, bool defValue);
+    std::int32_t GetInt(const std::string& key, std::int32_t defValue);
+    double GetDouble(const std::string& key, double defValue);
+    float GetFloat(const std::string& key, float defValue);
+    std::string GetString(const std::string& key, const std::string& defValue);
+    Bytes GetBytes(const std::string& key, const Bytes& defValue);
+
+    // Runs body inside a transaction (a savepoint when one is already open):
+    // committed when body returns true, rolled back when it returns false or
+    // throws. False when the body or the commit failed.
+    bool RunInTransaction(const std::function<bool()>& body);
+
+    // Dispose(true): once only, closes the connection.
+    virtual void Dispose();
+    virtual void Dispose(bool dispose);
+
+  private:
+    struct Command;
+
+    bool Execute(const char* failurePrefix);
+    // RunInTransaction without the log: throws SqliteError when the begin or
+    // the commit fails, rethrows what the body throws (after the rollback).
+    bool Transact(const std::function<bool()>& body);
+    std::vector<SqliteDataEntity> ReadRows(const char* failurePrefix, const char* unknownPrefix,
+                                           std::vector<SqliteDataEntity> rows);
+    bool WriteRow(const SqliteDataEntity& data);
+    std::string InsertStatement() const;
+    size_t KeysPerStatement() const;
+
+    sqlite3* db_connection = nullptr;
+    std::string db_table;
+    std::unique_ptr<Command> db_command;
+    bool _disposed = false;
+    int transactionDepth_ = 0;
+};
+
+}  // namespace Qx::Utils::Sqlite

@@ -1,0 +1,406 @@
+#include "storage/store_utils.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/extensions.h"
+#include "platform/engine/log.h"
+#include "storage/sqlite_helper.h"
+
+namespace Qx::Utils::DataSync {
+
+using QXGameFramework::Core::ConvertibleValue;
+using QXGameFramework::Core::Extensions;
+using Sqlite::SqliteDataEntity;
+using Sqlite::SqliteHelper;
+
+// Everything the caller's thread and the loop share; the loop and Init's
+// routine hold it too, so it outlives the store object if need be.
+struct StoreUtils<void>::State {
+    StoreMap _data;
+    std::string _path;
+    std::string _table;
+    std::atomic<bool> _clear{false};
+    std::atomic<bool> _start{false};
+    std::atomic<bool> _init{false};
+    std::atomic<bool> _disposed{false};
+    std::atomic<bool> loopStarted{false};
+    std::atomic<std::uint64_t> cycles{0};
+
+    // Clear and the cycle's test of _clear with its take are one critical section.
+    std::mutex cycleMutex;
+    // The loop's pause, cut short by Dispose.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool stopRequested = false;  // guarded by wakeMutex
+    std::thread loop;
+
+    void Loop();
+    void RunCycle(SqliteHelper& db, bool open);
+};
+
+namespace {
+
+using Taken = std::map<std::string, StoreItemPtr>;
+
+ValueMap Values(const Taken& taken) {
+    ValueMap out;
+    for (const auto& [key, item] : taken) out.emplace_hint(out.end(), key, item->Data);
+    return out;
+}
+
+// Marks the taken items of the keys to be written again.
+void Remark(const Taken& taken, const std::vector<std::string>& keys) {
+    for (const auto& key : keys)
+        if (auto it = taken.find(key); it != taken.end()) it->second->Store = true;
+}
+
+void RemarkAll(const Taken& taken) {
+    for (const auto& [key, item] : taken) item->Store = true;
+}
+
+}  // namespace
+
+void StoreUtils<void>::State::Loop() {
+    SqliteHelper db;
+    bool open = false;
+    try {
+        bool connected = db.Connect(_path);
+        open =
+            db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType) &&
+            connected;
+        for (auto& [key, value] : SqliteHelper::FormatDic(db.GetAllData()))
+            _data.Put(key, std::make_shared<StoreItem>(std::move(value), false, false));
+        for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
+            if (auto item = _data.Find(key)) item->Update = true;
+    } catch (const std::exception& e) {
+        // Whatever fails, the load ends so that Init's wait ends (with what was read).
+        platform::Log::Error(std::string("StoreUtils load ") + e.what());
+    }
+    _start = !_disposed;
+    _init = true;
+    for (;;) {
+        bool last;
+        {
+            std::lock_guard lock(wakeMutex);
+            last = stopRequested || !_start;
+        }
+        RunCycle(db, open);
+        cycles.fetch_add(1);
+        if (last) break;
+        std::unique_lock lock(wakeMutex);
+        wake.wait_for(lock, std::chrono::milliseconds(STORE_TASK_INTERVAL),
+                      [this] { return stopRequested; });
+    }
+    db.Dispose();
+}
+
+void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
+    bool wipe;
+    Taken tagged, raw;
+    {
+        std::lock_guard lock(cycleMutex);
+        wipe = _clear.exchange(false);
+        // Store is taken before Update is read: an item whose tag is cleared
+        // meanwhile is marked again and rewritten by the next cycle.
+        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
+            if (item->Store.exchange(false)) (item->Update ? tagged : raw).emplace(key, item);
+        });
+    }
+    if (!wipe && tagged.empty() && raw.empty()) return;
+    std::vector<std::string> failedTagged, failedRaw;
+    auto write = [&] {
+        if (!tagged.empty())
+            failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
+        if (!raw.empty()) failedRaw = db.InsertOrUpdateDataDic(Values(raw), false, BATCH_COUNT);
+    };
+    if (wipe) {
+        // The wipe and the rewrite commit together: a crash between them
+        // cannot lose values set after the Clear.
+        bool ok = db.RunInTransaction([&] {
+            if (!db.ClearAll()) return false;
+            write();
+            return true;
+        });
+        if (!ok) {
+            if (open) {
+                _clear = true;
+                RemarkAll(tagged);
+                RemarkAll(raw);
+            }
+            return;
+        }
+    } else {
+        write();
+    }
+    // Without a database there is nothing to retry into: the failures are logged once.
+    if (open) {
+        Remark(tagged, failedTagged);
+        Remark(raw, failedRaw);
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle --
+
+StoreUtils<void>::StoreUtils() : state_(std::make_shared<State>()) {}
+
+StoreUtils<void>::~StoreUtils() {
+    Dispose(false);
+}
+
+namespace {
+
+platform::Routine Completed() {
+    co_return;
+}
+
+platform::Routine WaitUntilSet(std::shared_ptr<const std::atomic<bool>> flag) {
+    while (!flag->load()) co_yield nullptr;
+}
+
+}  // namespace
+
+platform::Routine StoreUtils<void>::Init(const std::string& path, const std::string& table) {
+    auto& s = *state_;
+    if (s._init || s._disposed) return Completed();
+    if (!s.loopStarted.exchange(true)) {
+        s._path = path;
+        s._table = table;
+        s.loop = std::thread([state = state_] { state->Loop(); });
+    }
+    // The flag, kept alive by the state that owns it.
+    return WaitUntilSet(std::shared_ptr<const std::atomic<bool>>(state_, &state_->_init));
+}
+
+bool StoreUtils<void>::IsInit() const {
+    return state_->_init;
+}
+
+void StoreUtils<void>::Dispose() {
+    Dispose(true);
+}
+
+void StoreUtils<void>::Dispose(bool) {
+    auto& s = *state_;
+    if (s._disposed.exchange(true)) return;
+    s._start = false;
+    {
+        std::lock_guard lock(s.wakeMutex);
+        s.stopRequested = true;
+    }
+    s.wake.notify_all();
+    if (s.loop.joinable()) {
+        if (s.loop.get_id() == std::this_thread::get_id())
+            s.loop.detach();
+        else
+            s.loop.join();
+    }
+}
+
+std::uint64_t StoreUtils<void>::CompletedCycles() const {
+    return state_->cycles;
+}
+
+// ------------------------------------------------------------------ writing --
+
+void StoreUtils<void>::Put(const std::string& key, DataValue value, bool isUpdate) {
+    state_->_data.Put(key, std::make_shared<StoreItem>(std::move(value), isUpdate, true));
+}
+
+void StoreUtils<void>::Set(const std::string& key, const std::string& value, bool isUpdate) {
+    Put(key, value, isUpdate);
+}
+void StoreUtils<void>::Set(const std::string& key, const char* value, bool isUpdate) {
+    Put(key, DataValue(value), isUpdate);
+}
+void StoreUtils<void>::Set(const std::string& key, std::int32_t value, bool isUpdate) {
+    Put(key, value, isUpdate);
+}
+void StoreUtils<void>::Set(const std::string& key, std::int64_t value, bool isUpdate) {
+    Put(key, value, isUpdate);
+}
+void StoreUtils<void>::Set(const std::string& key, float value, bool isUpdate) {
+    Put(key, value, isUpdate);
+}
+void StoreUtils<void>::Set(const std::string& key, double value, bool isUpdate) {
+    Put(key, value, isUpdate);
+}
+void StoreUtils<void>::Set(const std::string& key, bool value, bool isUpdate) {
+    Put(key, value, isUpdate);
+}
+
+void StoreUtils<void>::Save(const ValueMap& dic, bool isUpdate) {
+    for (const auto& [key, value] : dic) Put(key, value, isUpdate);
+}
+
+void StoreUtils<void>::RemoveUpdate(const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        if (auto item = state_->_data.Find(key)) {
+            item->Update = false;
+            item->Store = true;
+        }
+    }
+}
+
+void StoreUtils<void>::RemoveUpdateIfSame(const ValueMap& values) {
+    for (const auto& [key, value] : values) {
+        auto item = state_->_data.Find(key);
+        if (item && item->Data == value) {
+            item->Update = false;
+            item->Store = true;
+        }
+    }
+}
+
+void StoreUtils<void>::Clear() {
+    std::lock_guard lock(state_->cycleMutex);
+    state_->_data.Clear();
+    state_->_clear = true;
+}
+
+ValueMap StoreUtils<void>::GetUpdate() const {
+    ValueMap out;
+    state_->_data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
+        if (item->Update) out.emplace(key, item->Data);
+    });
+    return out;
+}
+
+ValueMap StoreUtils<void>::GetAll() const {
+    ValueMap out;
+    state_->_data.ForEach(
+        [&](const std::string& key, const StoreItemPtr& item) { out.emplace(key, item->Data); });
+    return out;
+}
+
+// ------------------------------------------------------------------ reading --
+
+namespace {
+
+// The value as the core's convertible kinds; nullopt for byte arrays and JSON
+// nodes, which convert to no number or bool.
+std::optional<ConvertibleValue> Convertible(const DataValue& v) {
+    return std::visit(
+        [](const auto& x) -> std::optional<ConvertibleValue> {
+            using V = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<V, Bytes> || std::is_same_v<V, nlohmann::json>) {
+                return std::nullopt;
+            } else if constexpr (std::is_same_v<V, std::monostate>) {
+                return ConvertibleValue();
+            } else {
+                return ConvertibleValue(x);
+            }
+        },
+        v.Get());
+}
+
+// Nearest integer, halves to even; nullopt outside the 64-bit range.
+std::optional<std::int64_t> RoundToInt64(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return std::nullopt;
+    double r = std::nearbyint(v);  // the default rounding mode: to nearest, ties to even
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+std::optional<std::int64_t> ToInt64(const DataValue& v) {
+    if (v.IsNull()) return 0;
+    if (const auto* s = v.As<std::string>()) return Extensions::LongParse(*s);
+    if (const auto* b = v.As<bool>()) return *b ? 1 : 0;
+    if (const auto* f = v.As<float>()) return RoundToInt64(*f);
+    if (const auto* d = v.As<double>()) return RoundToInt64(*d);
+    if (const auto* u = v.As<std::uint64_t>()) {
+        if (*u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(*u);
+    }
+    return std::visit(
+        [](const auto& x) -> std::optional<std::int64_t> {
+            using V = std::decay_t<decltype(x)>;
+            if constexpr (std::is_integral_v<V>) return static_cast<std::int64_t>(x);
+            return std::nullopt;
+        },
+        v.Get());
+}
+
+std::optional<double> ToDouble(const DataValue& v) {
+    if (v.IsNull()) return 0.0;
+    if (const auto* s = v.As<std::string>()) return Extensions::DoubleParse(*s);
+    if (const auto* b = v.As<bool>()) return *b ? 1.0 : 0.0;
+    return std::visit(
+        [](const auto& x) -> std::optional<double> {
+            using V = std::decay_t<decltype(x)>;
+            if constexpr (std::is_arithmetic_v<V>) return static_cast<double>(x);
+            return std::nullopt;
+        },
+        v.Get());
+}
+
+template <class R, class F>
+R Converted(const StoreMap& data, const std::string& key, R defaultValue, const char* kind,
+            F&& convert) {
+    auto item = data.Find(key);
+    if (!item) return defaultValue;
+    try {
+        if (std::optional<R> r = convert(item->Data)) return *r;
+    } catch (const std::exception&) {
+        // a text that does not parse, a number outside the target's range
+    }
+    platform::Log::Error(std::string("store get ") + kind + " err, key: " + key +
+                         ", defaultValue: " + DataValue(defaultValue).Text());
+    return defaultValue;
+}
+
+}  // namespace
+
+std::string StoreUtils<void>::Get(const std::string& key, const std::string& defaultValue) const {
+    return Converted(state_->_data, key, defaultValue, "string",
+                     [](const DataValue& v) { return std::optional<std::string>(v.Text()); });
+}
+
+std::string StoreUtils<void>::Get(const std::string& key, const char* defaultValue) const {
+    return Get(key, std::string(defaultValue ? defaultValue : ""));
+}
+
+std::int32_t StoreUtils<void>::Get(const std::string& key, std::int32_t defaultValue) const {
+    return Converted(state_->_data, key, defaultValue, "int",
+                     [](const DataValue& v) -> std::optional<std::int32_t> {
+                         auto c = Convertible(v);
+                         if (!c) return std::nullopt;
+                         return Extensions::ConvertToInt32(*c);
+                     });
+}
+
+std::int64_t StoreUtils<void>::Get(const std::string& key, std::int64_t defaultValue) const {
+    return Converted(state_->_data, key, defaultValue, "long", ToInt64);
+}
+
+float StoreUtils<void>::Get(const std::string& key, float defaultValue) const {
+    return Converted(state_->_data, key, defaultValue, "float",
+                     [](const DataValue& v) -> std::optional<float> {
+                         auto c = Convertible(v);
+                         if (!c) return std::nullopt;
+                         return Extensions::ConvertToSingle(*c);
+                     });
+}
+
+double StoreUtils<void>::Get(const std::string& key, double defaultValue) const {
+    return Converted(state_->_data, key, defaultValue, "double", ToDouble);
+}
+
+bool StoreUtils<void>::Get(const std::string& key, bool defaultValue) const {
+    return Converted(state_->_data, key, defaultValue, "bool",
+                     [](const DataValue& v) -> std::optional<bool> {
+                         auto c = Convertible(v);
+                         if (!c) return std::nullopt;
+                         return Extensions::ConvertToBoolean(*c);
+                     });
+}
+
+}  // namespace Qx::Utils::DataSync

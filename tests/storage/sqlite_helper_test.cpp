@@ -1,0 +1,327 @@
+#include "storage/sqlite_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage_test_util.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+using Qx::Utils::Bytes;
+using Qx::Utils::DataValue;
+using Qx::Utils::ValueMap;
+using Qx::Utils::Sqlite::SqliteDataEntity;
+using Qx::Utils::Sqlite::SqliteError;
+using Qx::Utils::Sqlite::SqliteHelper;
+using storagetest::Db;
+
+namespace {
+
+const char* kDdl =
+    "CREATE TABLE IF NOT EXISTS data_sync( Key TEXT PRIMARY KEY, Type INTEGER DEFAULT(0), Long "
+    "INTEGER DEFAULT(0), Double REAL DEFAULT(0), String TEXT DEFAULT(''), Bytes BLOB "
+    "DEFAULT(NULL), IsUpdate INTEGER DEFAULT(0)  ) ";
+
+// Every statement text the connection starts, through SQLite's trace hook.
+struct Trace {
+    std::vector<std::string> statements;
+    void Attach(sqlite3* db) {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void*, void* x) {
+                static_cast<Trace*>(self)->statements.push_back(static_cast<const char*>(x));
+                return 0;
+            },
+            this);
+    }
+    size_t Count(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& s : statements) n += s.rfind(prefix, 0) == 0;
+        return n;
+    }
+    // Rows inserted by each transaction, in order.
+    std::vector<size_t> InsertsPerTransaction() const {
+        std::vector<size_t> out;
+        bool open = false;
+        for (const auto& s : statements) {
+            if (s == "BEGIN") open = true, out.push_back(0);
+            if (s == "COMMIT" || s == "ROLLBACK") open = false;
+            if (open && s.rfind("INSERT OR REPLACE", 0) == 0) ++out.back();
+        }
+        return out;
+    }
+};
+
+class SqliteHelperTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::Log::SetConsole(false);
+        ASSERT_TRUE(helper.Connect(file.string()));
+        ASSERT_TRUE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                     SqliteDataEntity::DB_ValueType));
+    }
+
+    qxtest::TempDir dir;
+    std::filesystem::path file = dir.path() / "store.db";
+    qxtest::LogCapture log;
+    SqliteHelper helper;
+};
+
+}  // namespace
+
+TEST(SqliteDataEntityTest, TextBuildersOverTheSevenColumns) {
+    EXPECT_EQ(SqliteDataEntity::FormatDBValueName(), "Key,Type,Long,Double,String,Bytes,IsUpdate");
+    EXPECT_EQ(SqliteDataEntity::FormatDBValueName2(),
+              "@Key,@Type,@Long,@Double,@String,@Bytes,@IsUpdate");
+    EXPECT_EQ(SqliteDataEntity::FormatDBValueName3(),
+              "Key = excluded.Key,Type = excluded.Type,Long = excluded.Long,Double = "
+              "excluded.Double,String = excluded.String,Bytes = excluded.Bytes,IsUpdate = "
+              "excluded.IsUpdate");
+    EXPECT_EQ(SqliteDataEntity::FormatDBValueName4(0),
+              "@Key0,@Type0,@Long0,@Double0,@String0,@Bytes0,@IsUpdate0");
+    EXPECT_EQ(SqliteDataEntity::FormatDBValueName4(12).substr(0, 14), "@Key12,@Type12");
+    SqliteDataEntity fresh;
+    EXPECT_EQ(fresh.KV.size(), 5u);
+    EXPECT_TRUE(fresh.KV.at("Bytes").IsNull());
+    // Null and other kinds yield no entity.
+    EXPECT_FALSE(SqliteDataEntity::FormatSqliteDataEntity("k", DataValue(), true));
+    EXPECT_FALSE(SqliteDataEntity::FormatSqliteDataEntity("k", std::int16_t{3}, true));
+    EXPECT_FALSE(
+        SqliteDataEntity::FormatSqliteDataEntity("k", nlohmann::json::array({1, 2}), true));
+}
+
+TEST(SqliteHelperTraceTest, CreatesTheTableWithTheExactStatementOnce) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    SqliteHelper helper;
+    ASSERT_TRUE(helper.Connect((dir.path() / "t.db").string()));
+    Trace trace;
+    trace.Attach(helper.Connection());
+    ASSERT_TRUE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                 SqliteDataEntity::DB_ValueType));
+    ASSERT_EQ(trace.statements, std::vector<std::string>{kDdl});
+    ASSERT_TRUE(helper.SetInt("k", 7, false));
+    // A second call on the existing table changes nothing.
+    ASSERT_TRUE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                 SqliteDataEntity::DB_ValueType));
+    EXPECT_EQ(helper.GetInt("k", 0), 7);
+}
+
+TEST_F(SqliteHelperTest, BatchesOfAThousandRowsOneTransactionEach) {
+    ValueMap pairs;
+    for (int i = 0; i < 2500; ++i) pairs["k" + std::to_string(10000 + i)] = std::int64_t{i};
+    // Values that no column holds are skipped and count towards no batch.
+    pairs["a-null"] = DataValue();
+    pairs["a-list"] = nlohmann::json::array({1, 2});
+    pairs["a-map"] = nlohmann::json::object({{"x", 1}});
+    Trace trace;
+    trace.Attach(helper.Connection());
+    EXPECT_TRUE(helper.InsertOrUpdateDataDic(pairs, true, 1000).empty());
+    EXPECT_EQ(trace.InsertsPerTransaction(), (std::vector<size_t>{1000, 1000, 500}));
+    EXPECT_EQ(trace.Count("COMMIT"), 3u);
+    auto rows = Db(file).Rows();
+    EXPECT_EQ(rows.size(), 2500u);
+    EXPECT_EQ(rows.count("a-null"), 0u);
+    EXPECT_EQ(rows.at("k12499").isUpdate, 1);
+
+    // batchCount 0: everything in one transaction.
+    trace.statements.clear();
+    helper.InsertOrUpdateDataDic(pairs, false, 0);
+    EXPECT_EQ(trace.InsertsPerTransaction(), (std::vector<size_t>{2500}));
+}
+
+TEST_F(SqliteHelperTest, AFailedBatchRollsBackOnlyItselfAndReportsItsKeys) {
+    // The second batch (k1000 to k1999) hits a row the table refuses.
+    Db(file).Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON data_sync WHEN NEW.Key = 'k1500' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ValueMap pairs;
+    for (int i = 0; i < 2500; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "k%04d", i);
+        pairs[key] = i;
+    }
+    auto failed = helper.InsertOrUpdateDataDic(pairs, false, 1000);
+    ASSERT_EQ(failed.size(), 1000u);
+    EXPECT_EQ(failed.front(), "k1000");
+    EXPECT_EQ(failed.back(), "k1999");
+    auto rows = Db(file).Rows();
+    EXPECT_EQ(rows.size(), 1500u);
+    EXPECT_EQ(rows.count("k0999"), 1u);
+    EXPECT_EQ(rows.count("k1000"), 0u);
+    EXPECT_EQ(rows.count("k2000"), 1u);
+    EXPECT_EQ(log.Count("InsertOrUpdateDataListTransactionARMv7 refused"), 1u);
+}
+
+TEST_F(SqliteHelperTest, TypedSettersAndGettersOverTheKinds) {
+    ASSERT_TRUE(helper.SetBool("k", true, true));
+    auto rows = Db(file).Rows();
+    EXPECT_EQ(rows.at("k").type, 1);
+    EXPECT_EQ(rows.at("k").value, DataValue(std::int64_t{1}));
+    EXPECT_EQ(rows.at("k").isUpdate, 1);
+    auto updated = helper.GetAllUpdateDic(1);
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated.at("k"), DataValue(std::int64_t{1}));
+    EXPECT_TRUE(helper.GetAllUpdateDic(0).empty());
+
+    helper.SetFloat("f", 0.1f, false);
+    EXPECT_EQ(helper.GetDouble("f", 0), static_cast<double>(0.1f));
+    EXPECT_EQ(helper.GetFloat("f", 0), 0.1f);
+    helper.SetString("s", "héllo 世界", false);
+    EXPECT_EQ(helper.GetString("s", "d"), "héllo 世界");
+    helper.SetBytes("b", Bytes{0, 1, 255}, false);
+    EXPECT_EQ(helper.GetBytes("b", {}), (Bytes{0, 1, 255}));
+    helper.SetBytes("empty", Bytes{}, false);
+    EXPECT_EQ(helper.GetBytes("empty", Bytes{9}), Bytes{});
+    helper.SetLong("big", std::int64_t{1} << 40, false);
+    EXPECT_EQ(helper.GetLong("big", 0), std::int64_t{1} << 40);
+    EXPECT_EQ(helper.GetInt("missing", 42), 42);
+    EXPECT_FALSE(helper.GetData("missing", "Long"));
+
+    // A row of another kind gives its column as written.
+    EXPECT_EQ(helper.GetLong("s", 5), 0);
+    EXPECT_FALSE(helper.GetBool("s", true));
+    EXPECT_EQ(helper.GetString("big", "d"), "");
+    EXPECT_EQ(helper.GetDouble("s", 5), 0.0);
+    EXPECT_TRUE(log.Texts().empty() || !log.Contains("Get"));
+}
+
+TEST_F(SqliteHelperTest, GettersThatCannotReadTheCellLogAndGiveTheDefault) {
+    helper.SetInt("i", 3, false);
+    helper.SetLong("big", std::int64_t{1} << 40, false);
+    // Bytes of an integer row is NULL; a number outside 32 bits for GetInt.
+    EXPECT_EQ(helper.GetBytes("i", Bytes{7}), Bytes{7});
+    EXPECT_EQ(log.Count("GetBytes not a byte array, key: i"), 1u);
+    EXPECT_EQ(helper.GetInt("big", -1), -1);
+    EXPECT_EQ(log.Count("GetInt value outside 32 bits, key: big"), 1u);
+}
+
+TEST_F(SqliteHelperTest, ForeignRowsAreSkippedWithOneLineEach) {
+    helper.SetInt("good", 1, false);
+    Db db(file);
+    db.Exec("INSERT INTO data_sync (Key, Type) VALUES ('zero', 0)");
+    db.Exec("INSERT INTO data_sync (Key, Type) VALUES ('nine', 9)");
+    db.Exec("INSERT INTO data_sync (Key, Type, Long) VALUES ('text-in-long', 2, 'abc')");
+    db.Exec("INSERT INTO data_sync (Key, Type, String) VALUES ('null-text', 6, NULL)");
+    auto all = helper.GetAllDataDic();
+    EXPECT_EQ(all.size(), 1u);
+    EXPECT_EQ(all.count("good"), 1u);
+    for (const char* key : {"zero", "nine", "text-in-long", "null-text"})
+        EXPECT_EQ(log.Count(std::string("GetAllData unknow data ") + key), 1u) << key;
+    log.Clear();
+    EXPECT_EQ(helper.GetDataDic({"good", "nine"}).size(), 1u);
+    EXPECT_EQ(log.Count("GetDataList unknow data nine"), 1u);
+}
+
+TEST_F(SqliteHelperTest, TagsRemovalAndClear) {
+    helper.SetInt("a", 1, true);
+    helper.SetInt("b", 2, true);
+    // Keys without a row change nothing and write no error line.
+    EXPECT_TRUE(helper.SetUpdateTag({"x", "y"}, 0, 1));
+    EXPECT_TRUE(log.Count("Error") == 0);
+    EXPECT_TRUE(helper.SetUpdateTag({"a", "b", "x"}, 0, 2));
+    EXPECT_TRUE(helper.GetAllUpdate(1).empty());
+
+    EXPECT_TRUE(helper.RemoveValueForKey("missing"));
+    EXPECT_TRUE(log.Contains("No record found with ID missing"));
+    EXPECT_TRUE(helper.RemoveValueForKey("a"));
+    EXPECT_TRUE(log.Contains("Record with ID a deleted successfully."));
+    helper.SetInt("c", 3, false);
+    EXPECT_TRUE(helper.RemoveValuesForKeys({"b", "c", "nope"}));
+    EXPECT_TRUE(log.Contains("2 records deleted."));
+    helper.SetInt("d", 4, false);
+    EXPECT_TRUE(helper.ClearAll());
+    EXPECT_TRUE(log.Contains("Table data_sync deleted successfully."));
+    EXPECT_TRUE(helper.GetAllKeys().empty());
+}
+
+TEST_F(SqliteHelperTest, KeysWithBlanksQuotesAndBracketsAreOrdinaryKeys) {
+    const std::vector<std::string> keys = {"a b", "it's", "\"q\"", "[x]", "(y); DROP TABLE data_sync;--",
+                                           "ключ"};
+    for (size_t i = 0; i < keys.size(); ++i) helper.SetInt(keys[i], static_cast<int>(i), false);
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(helper.GetInt(keys[i], -1), static_cast<int>(i));
+    EXPECT_EQ(helper.GetAllKeys().size(), keys.size());
+    EXPECT_EQ(helper.GetDataDic(keys).size(), keys.size());
+    for (const auto& k : keys) EXPECT_TRUE(helper.RemoveValueForKey(k));
+    EXPECT_TRUE(helper.GetAllKeys().empty());
+}
+
+TEST_F(SqliteHelperTest, LongKeyListsAreSplitBelowTheParameterLimit) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 12; ++i) {
+        keys.push_back("k" + std::to_string(i));
+        ASSERT_TRUE(helper.SetInt(keys.back(), i, false));
+    }
+    // Lowered after the writes: a single row's upsert binds more than five.
+    sqlite3_limit(helper.Connection(), SQLITE_LIMIT_VARIABLE_NUMBER, 5);
+    EXPECT_EQ(helper.GetDataList(keys).size(), 12u);
+    Trace trace;
+    trace.Attach(helper.Connection());
+    EXPECT_TRUE(helper.RemoveValuesForKeys(keys));
+    EXPECT_TRUE(log.Contains("12 records deleted."));
+    EXPECT_EQ(trace.Count("BEGIN"), 1u);  // one removal, all or nothing
+    EXPECT_TRUE(helper.GetAllKeys().empty());
+    EXPECT_FALSE(log.Contains("too many SQL variables"));
+}
+
+TEST(SqliteHelperNamesTest, NamesThatReachSqlTextAreChecked) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    SqliteHelper helper((dir.path() / "n.db").string());
+    const auto& names = SqliteDataEntity::DB_ValueName;
+    const auto& types = SqliteDataEntity::DB_ValueType;
+    EXPECT_FALSE(helper.InitTable("data_sync(Key TEXT); DROP TABLE x; --", names, types));
+    EXPECT_FALSE(helper.InitTable("sqlite_master", names, types));
+    EXPECT_FALSE(helper.InitTable("t", {"Key", "Evil TEXT); --"}, {"TEXT PRIMARY KEY", "TEXT"}));
+    EXPECT_FALSE(helper.InitTable("t", {"Key"}, {"TEXT); DROP TABLE t; --"}));
+    EXPECT_EQ(log.Count("InitTable "), 4u);
+    ASSERT_TRUE(helper.InitTable("data_sync", names, types));
+    helper.SetString("k", "v", false);
+    EXPECT_FALSE(helper.GetData("k", "String FROM data_sync --"));
+    EXPECT_TRUE(log.Contains("GetData unknown column"));
+    EXPECT_EQ(helper.GetData("k", "String"), std::optional<DataValue>(std::string("v")));
+}
+
+TEST(SqliteHelperLifecycleTest, StatementsBeforeInitTableFailWithoutACrash) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    SqliteHelper helper((dir.path() / "x.db").string());
+    EXPECT_FALSE(helper.SetInt("k", 1, false));
+    EXPECT_FALSE(helper.InsertOrUpdateDataListTransaction(
+        {*SqliteDataEntity::FormatSqliteDataEntity("k", 1, false)}));
+    EXPECT_EQ(helper.InsertOrUpdateDataDic({{"k", 1}}, false, 10).size(), 1u);
+    EXPECT_TRUE(helper.GetAllData().empty());
+    EXPECT_EQ(helper.GetInt("k", 9), 9);
+    EXPECT_FALSE(helper.SetUpdateTagBatchTransaction({"k"}, 1));
+    EXPECT_FALSE(helper.ClearAll());
+    EXPECT_THROW(helper.GetAllKeys(), SqliteError);
+    EXPECT_TRUE(log.Contains("InsertOrUpdateData "));
+    EXPECT_TRUE(log.Contains("Error SetUpdateTagBatchTransactionLower key: k"));
+
+    // Close keeps the instance usable; Dispose acts once.
+    ASSERT_TRUE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                 SqliteDataEntity::DB_ValueType));
+    helper.Close();
+    EXPECT_FALSE(helper.SetInt("k", 1, false));
+    ASSERT_TRUE(helper.Connect((dir.path() / "x.db").string()));
+    EXPECT_TRUE(helper.SetInt("k", 1, false));
+    helper.Dispose();
+    helper.Dispose();
+    EXPECT_FALSE(helper.IsOpen());
+    EXPECT_TRUE(log.Contains((dir.path() / "x.db").string() + " " + sqlite3_libversion()));
+}
+
+TEST(SqliteHelperLifecycleTest, ConnectFailureIsLoggedAndGetInstanceIsShared) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    SqliteHelper helper;
+    EXPECT_FALSE(helper.Connect(dir.path().string()));  // a folder
+    EXPECT_TRUE(log.Contains("SqliteConnection "));
+    EXPECT_EQ(&SqliteHelper::GetInstance(), &SqliteHelper::GetInstance());
+    EXPECT_FALSE(SqliteHelper::GetInstance().IsOpen());
+}
