@@ -71,7 +71,7 @@ void HotUpdateManager::NormalModeDownloadConfig() {
     unit->completeFunc = [this](const DownloadUnitPtr& u) {
         if (isOutTimeForConfig) return;
         if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
-        auto bytes = ModuleFiles::ReadBytes(u->savePath);
+        auto bytes = ModuleFiles::ReadStored(u->savePath);
         if (!bytes) {
             OnDownloadConfigFailed();
             return;
@@ -181,7 +181,7 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
 void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey) {
     auto file = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip/" +
                          dllInfo.GetPackagedFileName());
-    auto bytes = ModuleFiles::ReadBytes(file);
+    auto bytes = ModuleFiles::ReadStored(file);
     if (!bytes) return;  // nothing arrived: silent, like a mismatch
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
     auto sha = GetSHA(*bytes);

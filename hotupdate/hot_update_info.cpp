@@ -15,6 +15,7 @@ namespace TOLVANE::HotUpdate {
 namespace {
 
 constexpr const char* kPercentKey = "HotUpdatePercent";
+constexpr std::uintmax_t kDefaultMaxStoredFileBytes = std::uintmax_t{1} << 30;
 const std::string kDefaultModuleKey = "QXHotUpdateKey16";
 
 const std::vector<std::string> kDefaultAotAssemblies = {
@@ -64,6 +65,7 @@ std::string HotUpdateInfo::ConfigUrl = "HotUpdateConfig2_android.csv";
 std::string HotUpdateInfo::LocalConfigUrl = "http://127.0.0.1:8000/HotUpdateConfig2_android.csv";
 std::string HotUpdateInfo::CdnBaseUrl = "http://127.0.0.1:8000";
 std::vector<std::string> HotUpdateInfo::extSplitStr = {""};
+std::uintmax_t HotUpdateInfo::maxStoredFileBytes = kDefaultMaxStoredFileBytes;
 int HotUpdateInfo::ConfigDownloadTryCount = 3;
 std::string HotUpdateInfo::moduleKey = kDefaultModuleKey;
 std::vector<std::string> HotUpdateInfo::aotMetadataAssemblies = kDefaultAotAssemblies;
@@ -81,6 +83,7 @@ void HotUpdateInfo::Reset() {
     LocalConfigUrl = "http://127.0.0.1:8000/HotUpdateConfig2_android.csv";
     CdnBaseUrl = "http://127.0.0.1:8000";
     extSplitStr = {""};
+    maxStoredFileBytes = kDefaultMaxStoredFileBytes;
     ConfigDownloadTryCount = 3;
     moduleKey = kDefaultModuleKey;
     aotMetadataAssemblies = kDefaultAotAssemblies;
@@ -98,6 +101,7 @@ void HotUpdateInfo::Apply(const nlohmann::json& settings) {
     Take(settings, "LocalConfigUrl", LocalConfigUrl);
     Take(settings, "CdnBaseUrl", CdnBaseUrl);
     Take(settings, "aotMetadataAssemblies", aotMetadataAssemblies);
+    Take(settings, "maxStoredFileBytes", maxStoredFileBytes);
     std::string key = moduleKey;
     Take(settings, "moduleKey", key);
     if (IsValidModuleKey(key)) {

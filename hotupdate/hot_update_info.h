@@ -5,6 +5,7 @@
 // overridden from the player's settings file (a JSON object whose member
 // "hotupdate" holds any of these names). Main thread.
 
+#include <cstdint>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -45,6 +46,9 @@ class HotUpdateInfo {
     // Base address of the content-delivery endpoint.
     static std::string CdnBaseUrl;
     static std::vector<std::string> extSplitStr;
+    // The largest stored file the bootstrap reads (module, backup, downloaded
+    // configuration, unzipped module); a larger one counts as unreadable.
+    static std::uintmax_t maxStoredFileBytes;
     static int ConfigDownloadTryCount;
 
     // The 16 ASCII characters that scramble module files; the module packer

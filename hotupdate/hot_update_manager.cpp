@@ -118,10 +118,12 @@ platform::Routine HotUpdateManager::CheckUseDll() {
         dll->TransformBackUpDll();
         auto recordFile = ModuleFiles::InternalFile(dll->GetLocalSaveKey());
         auto moduleFile = ModuleFiles::InternalFile(dll->GetFullFileName());
-        auto record = ModuleFiles::ParseRecord(ModuleFiles::ReadText(recordFile));
+        // A record or module that cannot be read (missing, a directory, no
+        // permission) is invalid like a bad one: cleared, packaged module.
+        auto record = ModuleFiles::ParseRecord(ModuleFiles::ReadRecord(recordFile).value_or(""));
         std::optional<Bytes> bytes;
         if (record && record->version == dll->dllVersion)
-            bytes = ModuleFiles::ReadBytes(moduleFile);
+            bytes = ModuleFiles::ReadStored(moduleFile);
         if (bytes && !bytes->empty() && GetSHA(*bytes) == record->digest) {
             dll->dllBytes = Encrypt(std::make_shared<Bytes>(std::move(*bytes)), false);
             dll->useSHA = record->digest;
@@ -207,7 +209,7 @@ platform::Routine HotUpdateManager::ParseConfig() {
                 bool finished;
                 if (isSuccess) {
                     // A missing unzipped file counts as a digest mismatch.
-                    auto bytes = ModuleFiles::ReadBytes(unzipped);
+                    auto bytes = ModuleFiles::ReadStored(unzipped);
                     finished = bytes ? OnDllFileDownloadFinish(*dll, *bytes, downloadCount, sha)
                                      : downloadCount > 2;
                 } else {

@@ -1,30 +1,70 @@
 #include "hotupdate/module_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <vector>
 
+#include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "platform/engine/log.h"
 
 namespace TOLVANE::HotUpdate::ModuleFiles {
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
 
 std::filesystem::path InternalFile(std::string_view name) {
     return std::filesystem::path(HotUpdateManager::GetInternalPath() + "/" + std::string(name));
 }
 
-std::optional<Bytes> ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+std::optional<Bytes> ReadBytes(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    // (Non-blocking, so that a pipe in place of a file cannot hold the start.)
+    if (in.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > maxBytes) {
+        platform::Log::Error("HotUpdate: " + file.string() + " is larger than " +
+                             std::to_string(maxBytes) + " bytes; not read");
+        return std::nullopt;
+    }
+    // One allocation of the announced size, filled by as few reads as the
+    // kernel allows; a file that shrank meanwhile gives what is there.
+    Bytes data(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(in.fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    data.resize(got);
     return data;
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-    auto bytes = ReadBytes(file);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+std::optional<Bytes> ReadStored(const std::filesystem::path& file) {
+    return ReadBytes(file, HotUpdateInfo::maxStoredFileBytes);
+}
+
+std::optional<std::string> ReadRecord(const std::filesystem::path& file) {
+    auto bytes = ReadBytes(file, kMaxRecordBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
@@ -32,11 +72,15 @@ bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
     std::filesystem::create_directories(file.parent_path(), ec);
     auto temp = file;
     temp += ".writing";
+    // Whatever a damaged store left in the way (a directory in place of the
+    // file or of its temporary) is removed first, so the write can land.
+    if (IsDirectory(temp)) Delete(temp);
+    if (IsDirectory(file)) Delete(file);
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
+        std::FILE* out = std::fopen(temp.c_str(), "wb");
+        bool ok = out && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+        if (out && std::fclose(out) != 0) ok = false;
+        if (!ok) {
             platform::Log::Error("HotUpdate: cannot write " + temp.string());
             std::filesystem::remove(temp, ec);
             return false;
@@ -58,12 +102,22 @@ bool WriteAtomic(const std::filesystem::path& file, const Bytes& data) {
 
 void Delete(const std::filesystem::path& file) {
     std::error_code ec;
-    std::filesystem::remove(file, ec);
+    if (IsDirectory(file))
+        std::filesystem::remove_all(file, ec);
+    else
+        std::filesystem::remove(file, ec);
+    if (ec)
+        platform::Log::Warning("HotUpdate: cannot remove " + file.string() + ": " + ec.message());
 }
 
-bool Exists(const std::filesystem::path& file) {
+bool Present(const std::filesystem::path& file) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec);
+    return std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+}
+
+bool IsDirectory(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(file, ec));
 }
 
 std::optional<Record> ParseRecord(std::string_view text) {

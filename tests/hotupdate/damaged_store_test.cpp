@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "support/bootstrap_fixture.h"
 
@@ -45,23 +46,30 @@ TEST_F(DamagedStore, DirectoryInPlaceOfAStoredFileFallsBackAndIsCleared) {
     struct Case {
         const char* name;
         std::string directory;  // the entry that is a directory
+        bool withBackup;        // a valid backup and its record are stored too
+        int chooseState;        // 1: a stored module loads; 0: the packaged one
     };
     const Case cases[] = {
-        {"module file", kModule},
-        {"record", kRecord},
-        {"backup file", kBackup},
-        {"backup record", kBackupRecord},
+        {"module file", kModule, false, 0},
+        {"record", kRecord, false, 0},
+        {"backup file", kBackup, true, 1},
+        {"backup record", kBackupRecord, true, 1},
+        // The promoted backup is written where the directory was.
+        {"module file, valid backup", kModule, true, 1},
+        {"record, valid backup", kRecord, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(internal);
         fs::create_directories(internal);
         // Everything else is as a valid store would have it.
-        for (const auto& [name, text] :
-             {std::pair{kModule, std::string(stored.begin(), stored.end())},
-              std::pair{kRecord, record},
-              std::pair{kBackup, std::string(stored.begin(), stored.end())},
-              std::pair{kBackupRecord, record}}) {
+        std::vector<std::pair<std::string, std::string>> entries = {
+            {kModule, std::string(stored.begin(), stored.end())}, {kRecord, record}};
+        if (c.withBackup) {
+            entries.push_back({kBackup, std::string(stored.begin(), stored.end())});
+            entries.push_back({kBackupRecord, record});
+        }
+        for (const auto& [name, text] : entries) {
             if (name == c.directory)
                 MakeDirectory(name);
             else
@@ -73,11 +81,8 @@ TEST_F(DamagedStore, DirectoryInPlaceOfAStoredFileFallsBackAndIsCleared) {
             BuildScene();
             ASSERT_TRUE(RunToHandOver()) << chainFailure;
             EXPECT_FALSE(fs::is_directory(Internal(c.directory)));
-            // A damaged module or record leaves the packaged module; a
-            // damaged backup entry leaves the stored module in use.
-            bool storedStays = c.directory == kBackup || c.directory == kBackupRecord;
-            EXPECT_EQ(Module()->chooseState, storedStays ? 1 : 0);
-            EXPECT_EQ(*Module()->dllBytes, storedStays ? StoredImage() : ModuleImage());
+            EXPECT_EQ(Module()->chooseState, c.chooseState);
+            EXPECT_EQ(*Module()->dllBytes, c.chooseState ? StoredImage() : ModuleImage());
         }
     }
 }
@@ -166,4 +171,16 @@ TEST_F(DamagedStore, UnreadableOrShortFilesAreInvalidRecords) {
             EXPECT_FALSE(fs::exists(Internal(kBackupRecord)));
         }
     }
+}
+
+TEST_F(DamagedStore, StoredModuleAboveTheSizeSettingIsInvalid) {
+    const auto stored = Scrambled(StoredImage());
+    WriteInternal(kModule, stored);
+    WriteInternal(kRecord, "25|" + HotUpdateManager::GetSHA(stored));
+    HotUpdateInfo::maxStoredFileBytes = stored.size() - 1;
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver()) << chainFailure;
+    EXPECT_EQ(Module()->chooseState, 0);
+    EXPECT_EQ(*Module()->dllBytes, ModuleImage());
+    EXPECT_FALSE(fs::exists(Internal(kModule)));
 }
