@@ -39,6 +39,12 @@ void TakeConfiguration(HotUpdateManager& m, const std::string& text) {
     m.OnDownloadConfigSuccess();
 }
 
+std::string RefusedAddressMessage(const std::string& url) {
+    return "HotUpdate: configuration address refused (plain HTTP only on loopback or with "
+           "allowPlainHttpCdn): " +
+           url;
+}
+
 }  // namespace
 
 platform::Routine HotUpdateManager::DownLoadConfig() {
@@ -48,6 +54,9 @@ platform::Routine HotUpdateManager::DownLoadConfig() {
     SendEvent("kvt_download_hu_config");
     if (HotUpdateInfo::ConfigDownloadMode == 1) {
         NormalModeDownloadConfig();
+    } else if (HotUpdateInfo::isLocalDebug && !HotUpdateInfo::IsAllowedConfigAddress(url)) {
+        platform::Log::Error(RefusedAddressMessage(url));
+        OnDownloadConfigFailed();
     } else if (HotUpdateInfo::isLocalDebug) {
         LocalDownloader::CreateDownload(
             url, [this](const Bytes& data) { TakeConfiguration(*this, TextOf(data)); },
@@ -61,6 +70,15 @@ void HotUpdateManager::NormalModeDownloadConfig() {
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = "NormalDownloadConfig";
     unit->downUrl = GetNormalDownloadConfigUrl();
+    if (!HotUpdateInfo::IsAllowedConfigAddress(unit->downUrl)) {
+        // Fails as a download error would, before anything is sent.
+        if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
+        auto message = RefusedAddressMessage(unit->downUrl);
+        platform::Log::Error(message);
+        OnDownloadConfigFailed();
+        SendEvent("kvt_download_hu_config_fail", {"Response"}, {message});
+        return;
+    }
     unit->savePath = Internal("/downloadConfig/config.csv");
     unit->errorFunc = [this](const DownloadUnitPtr&, const std::string& msg) {
         if (isOutTimeForConfig) return;

@@ -382,3 +382,53 @@ TEST_F(ModuleDownload, WithoutSkipTheModuleLoadsWhenTheConfigurationTimesOut) {
     EXPECT_TRUE(log->Contains("HotUpdate NormalModeDownloadOutTime"));
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
 }
+
+TEST_F(ModuleDownload, PlainHttpConfigurationAddressOffLoopbackIsRefused) {
+    HotUpdateInfo::CdnBaseUrl = "http://cdn.example.invalid";
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; }));
+    EXPECT_TRUE(log->Contains("configuration address refused"));
+    EXPECT_TRUE(log->Contains("HotUpdate:OnDownloadConfigFailed"));
+    // Nothing was asked of the network.
+    EXPECT_FALSE(log->Contains("downurl:"));
+    EXPECT_EQ(EventCount("kvt_download_hu_config_success"), 0u);
+}
+
+TEST(ConfigAddress, HttpsAlwaysPlainHttpOnlyOnLoopbackOrWhenAllowed) {
+    HotUpdateInfo::Reset();
+    EXPECT_EQ(HotUpdateInfo::CdnBaseUrl.rfind("https://", 0), 0u) << HotUpdateInfo::CdnBaseUrl;
+    struct Case {
+        const char* url;
+        bool allowed;        // with the built-in settings
+        bool allowedByFlag;  // with allowPlainHttpCdn on
+    };
+    const Case cases[] = {
+        {"https://cdn.example.com/prod/hotfix/x.csv", true, true},
+        {"HTTPS://cdn.example.com", true, true},
+        {"http://cdn.example.com/prod/hotfix/x.csv", false, true},
+        {"http://127.0.0.1:8000/x.csv", true, true},
+        {"http://127.200.3.4/x.csv", true, true},
+        {"HTTP://LocalHost:80/x.csv", true, true},
+        {"http://[::1]:8080/x.csv", true, true},
+        {"http://[::2]/x.csv", false, true},
+        {"http://128.0.0.1/x.csv", false, true},
+        // The host is what follows the user part, not what precedes it.
+        {"http://127.0.0.1@evil.example/x.csv", false, true},
+        {"http://127.0.0.1.evil.example/x.csv", false, true},
+        {"http://localhost.evil.example/", false, true},
+        {"ftp://127.0.0.1/x.csv", false, false},
+        {"file:///data/x.csv", false, false},
+        {"127.0.0.1/x.csv", false, false},
+        {"", false, false},
+    };
+    for (bool flag : {false, true}) {
+        HotUpdateInfo::allowPlainHttpCdn = flag;
+        for (const auto& c : cases)
+            EXPECT_EQ(HotUpdateInfo::IsAllowedConfigAddress(c.url),
+                      flag ? c.allowedByFlag : c.allowed)
+                << c.url << " flag " << flag;
+    }
+    HotUpdateInfo::Reset();
+    EXPECT_FALSE(HotUpdateInfo::allowPlainHttpCdn);
+}
