@@ -290,6 +290,8 @@ int HotUpdateManager::CalculateProgress(long long curSize, long long allSize) {
 void HotUpdateManager::RefreshDllProgress(int progress, const std::string& dllName) {
     if (HotUpdateCallBack::dllProgressCallBack)
         HotUpdateCallBack::dllProgressCallBack(progress, dllName);
+    if (HotUpdateCallBack::dllProgressObserver)
+        HotUpdateCallBack::dllProgressObserver(progress, dllName);
 }
 
 std::string HotUpdateManager::GetNormalDownloadConfigUrl() {

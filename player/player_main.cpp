@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/game_def.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_loading.h"
-#include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/screen.h"
@@ -176,6 +177,16 @@ int main(int argc, char** argv) {
         std::printf("[screen] %s\n", line.c_str());
         std::fflush(stdout);
     });
+    // Module downloads: one readable line per module and percentage, the same
+    // progress the loading screen shows.
+    HotUpdateCallBack::dllProgressObserver = [last = std::map<std::string, int>()](
+                                                 int percent, const std::string& name) mutable {
+        auto [it, added] = last.try_emplace(name, percent);
+        if (!added && it->second == percent) return;
+        it->second = percent;
+        std::printf("qxplayer: downloading module %s: %d%%\n", name.c_str(), percent);
+        std::fflush(stdout);
+    };
     HotUpdateCallBack::chainFailedCallBack = [&player](const std::string& why) {
         std::fprintf(stderr, "qxplayer: start-up failed: %s\n", why.c_str());
         player.RequestQuit(1);

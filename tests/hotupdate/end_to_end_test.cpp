@@ -63,12 +63,12 @@ class EndToEnd : public ::testing::Test {
                           "Key,Url,SHA,Percent,NextUse,Country\n" + row);
     }
 
-    PlayerRun Start(const std::string& cdnUrl) {
+    PlayerRun Start(const std::string& cdnUrl, const std::string& extra = "") {
         PlayerRun r;
         r.output = Shell((kBuild / "bin/qxplayer").string() + " --data " +
                              (kBuild / "demo/packaged").string() + " --writable " +
                              (dir.path() / "writable").string() + " --cdn " + cdnUrl +
-                             " --fps 120 --max-seconds 30 2>&1",
+                             " --fps 120 --max-seconds 30 " + extra + " 2>&1",
                          &r.exitCode);
         return r;
     }
@@ -96,6 +96,24 @@ TEST_F(EndToEnd, UpdateIsStoredAtTheFirstStartAndPromotedAtTheSecond) {
     EXPECT_TRUE(second.Started("25.1-update")) << second.output;
     EXPECT_NE(second.output.find("Hotupdate转移NextUse成功:GameMain"), std::string::npos);
     EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+}
+
+TEST_F(EndToEnd, ImmediateDownloadPrintsItsProgressAndLoadsTheUpdate) {
+    Publish("update");
+    auto csv = qxtest::ReadFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv");
+    // The packer's row ends in ",100,1,ALL": make it an immediate download.
+    auto at = csv.rfind(",1,ALL");
+    ASSERT_NE(at, std::string::npos) << csv;
+    csv.replace(at, 6, ",0,ALL");
+    qxtest::WriteFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv", csv);
+    auto settings = dir.path() / "settings.json";
+    qxtest::WriteFile(settings, R"({"hotupdate": {"isSkipDownload": false}})");
+
+    auto run = Start(cdn.Url(""), "--settings " + settings.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Started("25.1-update")) << run.output;
+    EXPECT_NE(run.output.find("qxplayer: downloading module GameMain: 100%\n"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(EndToEnd, TamperedArchiveLeavesTheModuleInUseUntouched) {

@@ -246,12 +246,22 @@ TEST_F(ModuleDownload, ImmediateModeLoadsTheDownloadedModuleInThisStart) {
     Publish(Row("GameMain_25", updateSha, "100", "0"));
     player->Tick(0.1f);
     HotUpdateCallBack::dllProgressCallBack = [&](int n, std::string) { progress.push_back(n); };
+    // The host program's observer is told the same progress as the screen.
+    std::vector<std::pair<int, std::string>> observed;
+    HotUpdateCallBack::dllProgressObserver = [&](int n, const std::string& name) {
+        observed.emplace_back(n, name);
+    };
     ASSERT_TRUE(RunToHandOver());
     auto dll = HotUpdateManager::Instance().hotUpdateDlls[0];
     EXPECT_EQ(*dll->dllBytes, update);
     EXPECT_EQ(qxtest::ReadFile(Internal("QXHOT_Release_GameMain")), "25|" + updateSha);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 100);
+    ASSERT_EQ(observed.size(), progress.size());
+    for (size_t i = 0; i < observed.size(); ++i) {
+        EXPECT_EQ(observed[i].first, progress[i]);
+        EXPECT_EQ(observed[i].second, "GameMain");
+    }
 }
 
 TEST_F(ModuleDownload, ImmediateModeTriesThreeTimesOnADigestMismatch) {

@@ -23,6 +23,7 @@ void BootstrapFixture::SetUp() {
     HotUpdateManager::DestroyInstance();
     HotUpdateHelper::HotAssembly().clear();
     HotUpdateCallBack::dllProgressCallBack = nullptr;
+    HotUpdateCallBack::dllProgressObserver = nullptr;
     HotUpdateCallBack::chainFailedCallBack = [this](const std::string& why) { chainFailure = why; };
     platform::MetadataLoader::ResetMetadata();
 
@@ -62,6 +63,7 @@ void BootstrapFixture::TearDown() {
     HotUpdateManager::DestroyInstance();
     HotUpdateCallBack::chainFailedCallBack = nullptr;
     HotUpdateCallBack::dllProgressCallBack = nullptr;
+    HotUpdateCallBack::dllProgressObserver = nullptr;
     HotUpdateHelper::HotAssembly().clear();
     platform::JavaBridge::Reset();
     platform::WebRequest::SetLocalFileRoots({});
