@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 
 # The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
 # downloads) under ThreadSanitizer.
-THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|ModuleFiles
 
 .PHONY: all deps configure build test test-threads demo bench clean
 

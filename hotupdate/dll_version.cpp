@@ -42,11 +42,12 @@ void DllVersion::TransformBackUpDll() {
     if (text->empty()) return;  // an empty record stays on disk
     auto record = ModuleFiles::ParseRecord(*text);
     if (record && record->version == dllVersion) {
-        auto bytes = ModuleFiles::ReadStored(backup);
-        if (bytes && HotUpdateManager::GetSHA(*bytes) == record->digest) {
+        auto stored = ModuleFiles::ReadStoredDigested(backup);
+        if (stored && stored->sha == record->digest) {
             // File first, record second: a record never names a file that
             // was not written whole.
-            if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetFullFileName()), *bytes) &&
+            if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetFullFileName()),
+                                         stored->bytes) &&
                 ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetLocalSaveKey()), *text)) {
                 ModuleFiles::Delete(recordFile);
                 platform::Log::Info("Hotupdate转移NextUse成功:" + dllName);

@@ -14,6 +14,8 @@
 
 #include "hotupdate/dll_version.h"
 
+struct evp_md_ctx_st;
+
 namespace TOLVANE::HotUpdate::ModuleFiles {
 
 // A file of the internal storage folder.
@@ -29,6 +31,15 @@ std::optional<Bytes> ReadBytes(const std::filesystem::path& file, std::uintmax_t
 // The same under the stored-file size setting: module files, backups and
 // the downloaded configuration.
 std::optional<Bytes> ReadStored(const std::filesystem::path& file);
+// A stored file with the SHA-512 digest of its bytes (128 lowercase
+// hexadecimal characters), or none as for ReadStored. A large file is hashed
+// while it is being read: a helper thread reads it block by block and the
+// calling thread hashes each block as soon as it is in.
+struct DigestedBytes {
+    Bytes bytes;
+    std::string sha;
+};
+std::optional<DigestedBytes> ReadStoredDigested(const std::filesystem::path& file);
 // A record's text, or none when it cannot be read as above.
 std::optional<std::string> ReadRecord(const std::filesystem::path& file);
 // Writes data whole, replacing a file or a directory in the way; false (and
@@ -41,6 +52,25 @@ void Delete(const std::filesystem::path& file);
 // Something (a file, a directory, a link) is at the path.
 bool Present(const std::filesystem::path& file);
 bool IsDirectory(const std::filesystem::path& file);
+
+// SHA-512 over bytes given in pieces; Hex() ends it.
+class Sha512 {
+  public:
+    Sha512();
+    ~Sha512();
+    Sha512(const Sha512&) = delete;
+    Sha512& operator=(const Sha512&) = delete;
+    void Update(const std::uint8_t* data, size_t size);
+    // The digest as 128 lowercase hexadecimal characters.
+    std::string Hex();
+
+  private:
+    ::evp_md_ctx_st* ctx_;  // OpenSSL's digest context
+};
+
+// Scrambles or unscrambles in place: byte i XOR key[i mod key size]. The same
+// operation both ways; an empty key changes nothing.
+void XorWithKey(std::uint8_t* data, size_t size, std::string_view key);
 
 // A version-and-digest record "25|<digest>": its two pieces when it splits at
 // "|" (empty pieces dropped) into exactly two and the first is an integer.

@@ -184,3 +184,28 @@ TEST_F(DamagedStore, StoredModuleAboveTheSizeSettingIsInvalid) {
     EXPECT_EQ(*Module()->dllBytes, ModuleImage());
     EXPECT_FALSE(fs::exists(Internal(kModule)));
 }
+
+TEST_F(DamagedStore, LargeStoredModuleIsValidatedAndLoaded) {
+    // Large enough to be hashed while it is read; padding after the
+    // library's last section keeps the image loadable.
+    Bytes image = ModuleImage();
+    image.resize((size_t{9} << 20) + 3, 0x5a);
+    const auto stored = Scrambled(image);
+    WriteInternal(kModule, stored);
+    WriteInternal(kRecord, "25|" + HotUpdateManager::GetSHA(stored));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver()) << chainFailure;
+    EXPECT_EQ(Module()->chooseState, 1);
+    EXPECT_TRUE(*Module()->dllBytes == image);
+
+    // One byte changed: invalid, cleared, the packaged module loads.
+    auto damaged = stored;
+    damaged[damaged.size() / 2] ^= 1;
+    WriteInternal(kModule, damaged);
+    Restart();
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver()) << chainFailure;
+    EXPECT_EQ(Module()->chooseState, 0);
+    EXPECT_FALSE(fs::exists(Internal(kModule)));
+    EXPECT_FALSE(fs::exists(Internal(kRecord)));
+}
