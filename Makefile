@@ -6,8 +6,9 @@ BUILD ?= build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 JOBS ?= $(shell nproc)
 
 # The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
-# downloads) under ThreadSanitizer.
-THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|ModuleFiles
+# downloads and stored-module reads, the typed store and its SQLite table)
+# under ThreadSanitizer.
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|ModuleFiles
 
 .PHONY: all deps configure build test test-threads demo bench clean
 

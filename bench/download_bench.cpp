@@ -1,20 +1,25 @@
-// Download throughput and memory against nginx on loopback:
-//  - one 256 MB file through DownloadManager::DownloadRoutineHandlerFile with
-//    its MD5 checked, side by side with `curl -o` followed by `md5sum`;
-//  - 500 files of 20 KB through the manager (thread jobs and handler-file
-//    routines), side by side with one curl fetching them one after another;
-//  - the peak resident memory of each of the four routines on a 64 MB file
-//    (VmHWM, reset through /proc/self/clear_refs before each routine).
-// After the runs the program prints each comparison as a throughput ratio.
+// Download speed against curl, with nginx on loopback as the CDN:
+//  - one 256 MB file with its MD5 checked, through the manager's
+//    DownloadRoutineHandlerFile and through the blocking Run, side by side
+//    with `curl -o` followed by `md5sum`, and with a bare `curl -o`;
+//  - 500 files of 20 KB through the manager's thread jobs (wall and CPU time)
+//    and through DownloadRoutineHandlerFile, side by side with `curl -Z`
+//    (parallel transfers) fetching the same 500 files.
+// Every run starts from the same state on both sides: the old output is
+// deleted before the clock starts. The sides alternate, each measured
+// kRuns times in the same run of the program; the medians are compared and
+// reported through bench_summary.h. The peak resident memory of each of the
+// four routines on a 64 MB file is printed after the comparisons.
 //
-// Built by bench/CMakeLists.txt as download_bench (bench/download_compare.sh
-// builds and runs it). By hand, on one line:
-//   g++ -std=c++20 -O2 -I/work/main -I/work/main/tests bench/download_bench.cpp
-//       tests/support/nginx_server.cpp tests/support/http_test_server.cpp
-//       -L/work/main/build/lib -lqxshell -lcpp-httplib -lbenchmark -lpthread
-//       -Wl,-rpath,/work/main/build/lib -o /tmp/download_bench
+// Built by bench/CMakeLists.txt as download_bench; bench/run.sh and
+// bench/download_compare.sh run it. Google Benchmark flags are accepted and
+// ignored (the runs are timed by hand, each as a whole); --only=big, small or
+// memory runs one part.
 
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,13 +28,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "core/qxgf_helper.h"
 #include "net/download_file_mac.h"
 #include "net/download_manager.h"
@@ -52,23 +55,74 @@ constexpr size_t kBigSize = 256u << 20;
 constexpr size_t kMemSize = 64u << 20;
 constexpr int kSmallCount = 500;
 constexpr size_t kSmallSize = 20 * 1024;
+constexpr int kRuns = 7;
 
-// Seconds per run of each measured side, for the ratios printed at the end.
-std::map<std::string, double> gSeconds;
-std::map<std::string, double> gPeakMiB;
+// Wall and CPU (user + system) seconds of one run.
+struct Sample {
+    double wall = 0;
+    double cpu = 0;
+    bool ok = true;
+};
 
-std::string Md5Of(const fs::path& file) {
-    std::string command = "md5sum '" + file.string() + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    return out.substr(0, 32);
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
-// The CDN: nginx with the files of every benchmark, made once.
+double SelfCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// Times work done in this process: every thread of it counts for the CPU.
+Sample TimeHere(const std::function<bool()>& work) {
+    Sample s;
+    double cpu = SelfCpu();
+    auto start = Clock::now();
+    s.ok = work();
+    s.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    s.cpu = SelfCpu() - cpu;
+    return s;
+}
+
+// Runs the programs one after another, each as a child process (no shell),
+// and times them together; the CPU is the children's own.
+Sample TimeChildren(const std::vector<std::vector<std::string>>& commands) {
+    Sample s;
+    auto start = Clock::now();
+    for (const auto& command : commands) {
+        std::vector<char*> argv;
+        for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+            }
+            ::execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            s.ok = false;
+        }
+        s.cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    }
+    s.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return s;
+}
+
+std::string Md5Of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return nettest::Md5Hex(bytes);
+}
+
+// The CDN: nginx with the files of every comparison, made once.
 struct Cdn {
     qxtest::NginxServer nginx;
     fs::path work;
@@ -96,137 +150,160 @@ struct Cdn {
         std::error_code ec;
         fs::remove_all(work, ec);
     }
+    std::string SmallUrl(int i) const { return nginx.Url("/small/" + std::to_string(i) + ".bin"); }
 };
 
-Cdn& TheCdn() {
-    static Cdn cdn;
-    return cdn;
+// A clean output folder: the same start for every side of every run.
+fs::path Fresh(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ::sync();
+    return folder;
 }
 
-// Frames as a game would run them, until `done` holds.
-void TickUntil(platform::Player& player, const std::function<bool()>& done) {
-    nettest::TickUntil(player, done, 1.0f / 60, std::chrono::minutes(5),
-                       std::chrono::microseconds(500));
+// Frames as fast as a busy game loop would run them, until `done` holds.
+bool TickUntil(platform::Player& player, const std::function<bool()>& done) {
+    return nettest::TickUntil(player, done, 1.0f / 60, std::chrono::seconds(300),
+                              std::chrono::microseconds(500));
 }
 
-// A unit named after its file, with the MD5 to check.
 DownloadUnitPtr MakeUnit(const std::string& url, const fs::path& save, const std::string& md5) {
     auto unit = nettest::MakeUnit(url, save, save.filename().string());
     unit->md5 = md5;
     return unit;
 }
 
-void BM_HandlerFile256MB(benchmark::State& state) {
-    Cdn& cdn = TheCdn();
-    double total = 0;
-    for (auto _ : state) {
-        platform::Player player;
-        auto* manager = DownloadManager::GetInstance();
-        auto save = cdn.work / "handler" / "big.bin";
-        fs::remove_all(save.parent_path());
-        auto unit = MakeUnit(cdn.nginx.Url("/big.bin"), save, cdn.bigMd5);
-        bool done = false;
-        bool ok = false;
-        unit->completeFunc = [&](const DownloadUnitPtr&) { done = ok = true; };
-        unit->errorFunc = [&](const DownloadUnitPtr&, const std::string&) { done = true; };
-        auto start = Clock::now();
+// Medians of each side's samples.
+struct Medians {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Medians MedianOf(const std::vector<Sample>& samples) {
+    std::vector<double> wall, cpu;
+    for (const auto& s : samples) {
+        wall.push_back(s.wall * 1000);
+        cpu.push_back(s.cpu * 1000);
+    }
+    return {qxbench::Median(wall), qxbench::Median(cpu)};
+}
+
+bool AllOk(const std::vector<Sample>& samples, const char* side) {
+    for (const auto& s : samples) {
+        if (!s.ok) {
+            std::fprintf(stderr, "download_bench: a run of %s failed\n", side);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The 256 MB file through the manager's handler-file routine, MD5 checked.
+bool HandlerFileBig(Cdn& cdn, const fs::path& folder) {
+    platform::Player player;
+    auto* manager = DownloadManager::GetInstance();
+    auto unit = MakeUnit(cdn.nginx.Url("/big.bin"), folder / "big.bin", cdn.bigMd5);
+    bool done = false;
+    bool ok = false;
+    unit->completeFunc = [&](const DownloadUnitPtr&) { done = ok = true; };
+    unit->errorFunc = [&](const DownloadUnitPtr&, const std::string&) { done = true; };
+    manager->RemoveAllList(unit->name);
+    manager->DownloadRoutineHandlerFile(unit);
+    return TickUntil(player, [&] { return done; }) && ok;
+}
+
+// The same through the blocking transfer on this thread.
+bool RunBig(Cdn& cdn, const fs::path& folder) {
+    DownloadFileMac mac(MakeUnit(cdn.nginx.Url("/big.bin"), folder / "big.bin", cdn.bigMd5));
+    mac.Run();
+    return mac.GetState() == DownloadMacState::Complete;
+}
+
+// 500 small files through the manager: thread jobs (variant 0) or the
+// handler-file routine (variant 5).
+bool ManagerSmall(Cdn& cdn, const fs::path& folder, int variant) {
+    platform::Player player;
+    auto* manager = DownloadManager::GetInstance();
+    int finished = 0;
+    int failed = 0;
+    std::vector<DownloadUnitPtr> units;
+    for (int i = 0; i < kSmallCount; ++i) {
+        auto unit = MakeUnit(cdn.SmallUrl(i), folder / (std::to_string(i) + ".bin"), "");
+        unit->completeFunc = [&](const DownloadUnitPtr&) { ++finished; };
+        unit->errorFunc = [&](const DownloadUnitPtr&, const std::string&) {
+            ++finished;
+            ++failed;
+        };
+        units.push_back(unit);
+    }
+    for (auto& unit : units) {
         manager->RemoveAllList(unit->name);
-        manager->DownloadRoutineHandlerFile(unit);
-        TickUntil(player, [&] { return done; });
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        if (!ok) state.SkipWithError("download failed");
-    }
-    gSeconds["handler_256MB"] = total / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigSize);
-}
-
-void BM_CurlMd5sum256MB(benchmark::State& state) {
-    Cdn& cdn = TheCdn();
-    double total = 0;
-    for (auto _ : state) {
-        auto out = cdn.work / "curl" / "big.bin";
-        fs::create_directories(out.parent_path());
-        auto start = Clock::now();
-        std::string command = "curl -s -o '" + out.string() + "' '" + cdn.nginx.Url("/big.bin") +
-                              "' && md5sum '" + out.string() + "' > /dev/null";
-        int rc = std::system(command.c_str());
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        if (rc != 0) state.SkipWithError("curl failed");
-    }
-    gSeconds["curl_256MB"] = total / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigSize);
-}
-
-// 500 small files through the manager; variant 0 (pool) or 5 (routines).
-void BM_Manager500Files(benchmark::State& state) {
-    Cdn& cdn = TheCdn();
-    const int variant = static_cast<int>(state.range(0));
-    double total = 0;
-    for (auto _ : state) {
-        platform::Player player;
-        auto* manager = DownloadManager::GetInstance();
-        auto folder = cdn.work / ("manager" + std::to_string(variant));
-        fs::remove_all(folder);
-        int finished = 0;
-        int failed = 0;
-        std::vector<DownloadUnitPtr> units;
-        for (int i = 0; i < kSmallCount; ++i) {
-            auto unit = MakeUnit(cdn.nginx.Url("/small/" + std::to_string(i) + ".bin"),
-                                 folder / (std::to_string(i) + ".bin"), "");
-            unit->completeFunc = [&](const DownloadUnitPtr&) { ++finished; };
-            unit->errorFunc = [&](const DownloadUnitPtr&, const std::string&) {
-                ++finished;
-                ++failed;
-            };
-            units.push_back(unit);
+        if (variant == 0) {
+            manager->DownloadAsync(unit);
+        } else {
+            manager->DownloadRoutineHandlerFile(unit);
         }
-        auto start = Clock::now();
-        for (auto& unit : units) {
-            if (variant == 0) {
-                manager->DownloadAsync(unit);
-            } else {
-                manager->DownloadRoutineHandlerFile(unit);
-            }
-        }
-        TickUntil(player, [&] { return finished == kSmallCount; });
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        if (failed > 0 || finished != kSmallCount) state.SkipWithError("downloads failed");
     }
-    gSeconds["manager_500_v" + std::to_string(variant)] =
-        total / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSmallCount * kSmallSize);
+    return TickUntil(player, [&] { return finished == kSmallCount; }) && failed == 0;
 }
 
-void BM_Curl500Sequential(benchmark::State& state) {
-    Cdn& cdn = TheCdn();
-    double total = 0;
-    auto folder = cdn.work / "curl500";
-    fs::create_directories(folder);
-    auto config = cdn.work / "curl500.cfg";
+void CompareBig(Cdn& cdn) {
+    std::vector<Sample> handler, run, curlMd5, curl;
+    const std::string url = cdn.nginx.Url("/big.bin");
+    for (int r = 0; r < kRuns; ++r) {
+        auto folder = Fresh(cdn.work / "big");
+        handler.push_back(TimeHere([&] { return HandlerFileBig(cdn, folder); }));
+        folder = Fresh(cdn.work / "big");
+        run.push_back(TimeHere([&] { return RunBig(cdn, folder); }));
+        folder = Fresh(cdn.work / "big");
+        const std::string out = (folder / "big.bin").string();
+        curlMd5.push_back(TimeChildren({{"curl", "-s", "-f", "-o", out, url}, {"md5sum", out}}));
+        folder = Fresh(cdn.work / "big");
+        curl.push_back(TimeChildren({{"curl", "-s", "-f", "-o", out, url}}));
+    }
+    if (!AllOk(handler, "DownloadRoutineHandlerFile") || !AllOk(run, "Run") ||
+        !AllOk(curlMd5, "curl + md5sum") || !AllOk(curl, "curl")) {
+        return;
+    }
+    Medians h = MedianOf(handler), n = MedianOf(run), cm = MedianOf(curlMd5), c = MedianOf(curl);
+    qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs curl -o + md5sum", h.wall,
+                         cm.wall, "at most 0.8x");
+    qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs bare curl -o", h.wall, c.wall,
+                         "at most 1.2x");
+    qxbench::ReportTimes("256 MB + MD5, Run vs curl -o + md5sum", n.wall, cm.wall, "at most 0.8x");
+    qxbench::ReportTimes("256 MB + MD5, Run vs bare curl -o", n.wall, c.wall, "at most 1.2x");
+}
+
+void CompareSmall(Cdn& cdn) {
+    // curl's own list of the 500 transfers, run in parallel (-Z).
+    const fs::path config = cdn.work / "curl500.cfg";
+    const fs::path curlFolder = cdn.work / "small_curl";
     {
         std::ofstream cfg(config, std::ios::trunc);
         for (int i = 0; i < kSmallCount; ++i) {
-            cfg << "url = \"" << cdn.nginx.Url("/small/" + std::to_string(i) + ".bin") << "\"\n"
-                << "output = \"" << (folder / (std::to_string(i) + ".bin")).string() << "\"\n";
+            cfg << "url = \"" << cdn.SmallUrl(i) << "\"\n"
+                << "output = \"" << (curlFolder / (std::to_string(i) + ".bin")).string() << "\"\n";
         }
     }
-    for (auto _ : state) {
-        auto start = Clock::now();
-        std::string command = "curl -s -K '" + config.string() + "'";
-        int rc = std::system(command.c_str());
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        if (rc != 0) state.SkipWithError("curl failed");
+    std::vector<Sample> threads, routines, curl;
+    for (int r = 0; r < kRuns; ++r) {
+        auto folder = Fresh(cdn.work / "small");
+        threads.push_back(TimeHere([&] { return ManagerSmall(cdn, folder, 0); }));
+        folder = Fresh(cdn.work / "small");
+        routines.push_back(TimeHere([&] { return ManagerSmall(cdn, folder, 5); }));
+        Fresh(curlFolder);
+        curl.push_back(TimeChildren({{"curl", "-s", "-f", "-Z", "-K", config.string()}}));
     }
-    gSeconds["curl_500"] = total / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSmallCount * kSmallSize);
+    if (!AllOk(threads, "thread jobs") || !AllOk(routines, "DownloadRoutineHandlerFile") ||
+        !AllOk(curl, "curl -Z")) {
+        return;
+    }
+    Medians t = MedianOf(threads), h = MedianOf(routines), c = MedianOf(curl);
+    qxbench::ReportTimes("500 x 20 KB, thread jobs vs curl -Z (wall)", t.wall, c.wall,
+                         "at most 1.0x");
+    qxbench::ReportTimes("500 x 20 KB, thread jobs vs curl -Z (CPU)", t.cpu, c.cpu, "at most 1.3x");
+    qxbench::ReportTimes("500 x 20 KB, DownloadRoutineHandlerFile vs curl -Z (wall)", h.wall,
+                         c.wall, "at most 1.5x");
 }
 
 // Peak resident memory: VmHWM in KiB, after resetting it where the kernel allows.
@@ -246,94 +323,52 @@ long ReadKiB(const char* field) {
     return -1;
 }
 
-void BM_RoutinePeakMemory(benchmark::State& state) {
-    Cdn& cdn = TheCdn();
-    const int kind = static_cast<int>(state.range(0));
+void RoutinePeakMemory(Cdn& cdn) {
     static const char* kNames[] = {"DownloadRoutine", "DownloadChunkRoutine",
                                    "DownloadRoutineHandlerFile",
                                    "DownloadRoutineHandlerFileDirect"};
     struct Host : platform::Behaviour {};
-    double peakMiB = 0;
-    for (auto _ : state) {
+    std::printf("\nPeak resident memory above the start of each routine (64 MB file):\n");
+    for (int kind = 0; kind < 4; ++kind) {
         platform::Player player;
         auto host = platform::SceneObject::Create("host")->AddComponent<Host>();
-        auto save = cdn.work / "mem" / (std::string(kNames[kind]) + ".bin");
-        fs::remove_all(save.parent_path());
-        auto unit = MakeUnit(cdn.nginx.Url("/mem.bin"), save, cdn.memMd5);
+        auto folder = Fresh(cdn.work / "mem");
+        auto unit = MakeUnit(cdn.nginx.Url("/mem.bin"), folder / "mem.bin", cdn.memMd5);
         auto mac = std::make_shared<DownloadFileMac>(unit);
-        platform::Routine routine;
-        switch (kind) {
-            case 0:
-                routine = mac->DownloadRoutine();
-                break;
-            case 1:
-                routine = mac->DownloadChunkRoutine();
-                break;
-            case 2:
-                routine = mac->DownloadRoutineHandlerFile();
-                break;
-            default:
-                routine = mac->DownloadRoutineHandlerFileDirect();
-                break;
-        }
+        platform::Routine routine = kind == 0   ? mac->DownloadRoutine()
+                                    : kind == 1 ? mac->DownloadChunkRoutine()
+                                    : kind == 2 ? mac->DownloadRoutineHandlerFile()
+                                                : mac->DownloadRoutineHandlerFileDirect();
         bool reset = ResetPeak();
         long before = ReadKiB("VmRSS:");
-        auto start = Clock::now();
         host->StartCoroutine(std::move(routine));
         TickUntil(player, [&] { return player.RunningRoutineCount() == 0; });
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         long peak = ReadKiB("VmHWM:");
-        peakMiB = static_cast<double>(peak - before) / 1024.0;
-        state.counters["peak_over_start_MiB"] = peakMiB;
-        state.counters["hwm_reset"] = reset ? 1 : 0;
-        if (mac->GetState() != DownloadMacState::Complete) state.SkipWithError("download failed");
+        std::printf("  %-34s %8.1f MiB%s%s\n", kNames[kind],
+                    static_cast<double>(peak - before) / 1024.0, reset ? "" : " (peak not reset)",
+                    mac->GetState() == DownloadMacState::Complete ? "" : " (failed)");
     }
-    gPeakMiB[kNames[kind]] = peakMiB;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemSize);
-}
-
-BENCHMARK(BM_HandlerFile256MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlMd5sum256MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Manager500Files)
-    ->Arg(0)
-    ->Arg(5)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Curl500Sequential)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoutinePeakMemory)
-    ->DenseRange(0, 3)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-void PrintRatio(const char* title, const std::string& ours, const std::string& theirs) {
-    if (!gSeconds.count(ours) || !gSeconds.count(theirs) || gSeconds[ours] <= 0) return;
-    std::printf("%-52s %8.1f ms vs %8.1f ms   throughput ratio %.2f\n", title,
-                gSeconds[ours] * 1000, gSeconds[theirs] * 1000, gSeconds[theirs] / gSeconds[ours]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "--only=big", "--only=small" or "--only=memory" runs one part; other
+    // arguments (bench/run.sh passes Google Benchmark flags) are ignored.
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+    }
     platform::Log::SetConsole(false);
     QXGameFramework::Core::QXGFHelper::ShowLog = false;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!qxtest::NginxServer::Available()) {
         std::fprintf(stderr, "download_bench: nginx is not installed\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\nThroughput ratios (ours / curl; above 1 means faster than curl):\n");
-    PrintRatio("256 MB, HandlerFile+MD5 vs curl -o + md5sum", "handler_256MB", "curl_256MB");
-    PrintRatio("500 x 20 KB, manager thread jobs vs curl sequential", "manager_500_v0", "curl_500");
-    PrintRatio("500 x 20 KB, manager handler routines vs curl seq.", "manager_500_v5", "curl_500");
-    if (!gPeakMiB.empty()) {
-        std::printf("\nPeak resident memory above the start of each routine (64 MB file):\n");
-        for (const auto& [name, mib] : gPeakMiB)
-            std::printf("  %-34s %8.1f MiB\n", name.c_str(), mib);
-    }
+    Cdn cdn;
+    std::printf("download_bench: medians of %d runs per side\n", kRuns);
+    if (only.empty() || only == "big") CompareBig(cdn);
+    if (only.empty() || only == "small") CompareSmall(cdn);
+    if (only.empty() || only == "memory") RoutinePeakMemory(cdn);
     return 0;
 }

@@ -27,5 +27,6 @@ echo "CDN at $base, offering: $row" | cut -c1-160
 
 for n in 1 2; do
   echo "== start $n =="
-  "$bin/qxplayer" --data "$data" --writable "$run/writable" --cdn "$base" --fps 60 --max-seconds 60 --screen 1080x2340
+  "$bin/qxplayer" --data "$data" --writable "$run/writable" --cdn "$base" --fps 60 --max-seconds 60 --screen 1080x2340 \
+    --input-script "$here/demo/input.txt"
 done

@@ -7,6 +7,7 @@
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
 #include "hotupdate/module_files.h"
+#include "net/download_file_mac.h"
 #include "net/download_manager.h"
 #include "net/download_unit.h"
 #include "platform/engine/log.h"
@@ -80,6 +81,9 @@ void HotUpdateManager::NormalModeDownloadConfig() {
         return;
     }
     unit->savePath = Internal("/downloadConfig/config.csv");
+    // A configuration larger than the download subsystem's setting fails as
+    // a download error.
+    unit->maxBytes = QXGameFramework::Download::DownloadFileMac::Settings().maxConfigBytes;
     unit->errorFunc = [this](const DownloadUnitPtr&, const std::string& msg) {
         if (isOutTimeForConfig) return;
         if (auto l = launcher.get()) l->StopTimingForDownloadConfig();

@@ -1,7 +1,5 @@
 #include "net/download_file_mac.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "core/qxgf_helper.h"
+#include "net/md5_stream.h"
 #include "net/temp_file.h"
 #include "net/zip_extractor.h"
 #include "platform/engine/log.h"
@@ -36,12 +35,20 @@ std::string StatusText(long status) {
     return "HTTP/1.1 " + std::to_string(status) + " error";
 }
 
-void ConfigureClient(HttpClient& client, const DownloadUnit& unit) {
+void ConfigureClient(HttpClient& client, const DownloadUnit& unit,
+                     const DownloadSettings& settings) {
     client.SetResponseTimeout(std::chrono::milliseconds(std::int64_t{unit.timeOut} * 1000));
     client.SetReadWriteTimeout(
         std::chrono::milliseconds(std::int64_t{unit.readWriteTimeOut} * 1000));
+    client.SetTotalTimeout(
+        std::chrono::milliseconds(std::int64_t{std::max(0, settings.totalDeadlineSeconds)} * 1000));
+    client.SetLowSpeedLimit(std::max(0, settings.lowSpeedBytesPerSecond),
+                            std::chrono::seconds(std::max(0, settings.lowSpeedSeconds)));
     client.SetUserAgent(std::string(DownloadFileMac::USER_AGENT));
 }
+
+std::mutex g_settingsMutex;
+DownloadSettings g_settings;
 
 }  // namespace
 
@@ -58,10 +65,15 @@ struct DownloadFileMac::RunTransfer {
     std::string failure;
     // Bytes taken but not yet written: the body goes to the file in blocks.
     std::vector<char> buffer;
+    // The digest of the file's bytes as they are written (units with an MD5).
+    std::unique_ptr<Md5Stream> md5;
+    // The unit's size limit (0: none), for an answer without a length.
+    std::int64_t maxBytes = 0;
 
     void FlushBuffer() {
         if (buffer.empty()) return;
         file.Write(buffer);
+        if (md5) md5->Update(buffer);
         buffer.clear();
     }
 
@@ -71,6 +83,11 @@ struct DownloadFileMac::RunTransfer {
         try {
             if (complete) {
                 failure = std::string(kLengthMismatch);
+                return false;
+            }
+            if (maxBytes > 0 && have + static_cast<std::int64_t>(data.size()) > maxBytes) {
+                failure =
+                    "The body is longer than the limit of " + std::to_string(maxBytes) + " bytes";
                 return false;
             }
             std::span<const char> part = data;
@@ -121,6 +138,13 @@ void DownloadFileMac::SetError(std::string error) {
     _error = std::move(error);
 }
 
+std::string DownloadFileMac::OverLimit(std::int64_t length) const {
+    const std::int64_t limit = _downUnit->maxBytes;
+    if (limit <= 0 || length <= limit) return {};
+    return "The file's length " + std::to_string(length) + " is more than the limit of " +
+           std::to_string(limit) + " bytes";
+}
+
 void DownloadFileMac::Fail(std::string error) {
     SetError(std::move(error));
     _state.store(DownloadMacState::Error);
@@ -137,8 +161,8 @@ std::string DownloadFileMac::Format(std::string_view pattern,
     std::string out;
     out.reserve(pattern.size() + 64);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '0' &&
-            pattern[i + 1] <= '9') {
+        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
+            pattern[i + 1] >= '0' && pattern[i + 1] <= '9') {
             auto index = static_cast<std::size_t>(pattern[i + 1] - '0');
             if (index < values.size()) {
                 out += *(values.begin() + index);
@@ -149,6 +173,41 @@ std::string DownloadFileMac::Format(std::string_view pattern,
         out += pattern[i];
     }
     return out;
+}
+
+DownloadSettings DownloadFileMac::Settings() {
+    std::lock_guard lock(g_settingsMutex);
+    return g_settings;
+}
+
+void DownloadFileMac::SetSettings(DownloadSettings settings) {
+    std::lock_guard lock(g_settingsMutex);
+    g_settings = settings;
+}
+
+DownloadFileMac::RangeFit DownloadFileMac::FitRangeAnswer(long status,
+                                                          const platform::HttpHeaders& headers,
+                                                          std::int64_t from, std::int64_t total,
+                                                          std::string& reason) {
+    if (status == 200) return from > 0 ? RangeFit::Restart : RangeFit::Append;
+    if (status != 206) return RangeFit::Append;
+    auto range = headers.GetContentRange();
+    if (!range) {
+        // An empty body lands nowhere; the length checks report it.
+        if (headers.ContentLength() == 0) return RangeFit::Append;
+        reason = "206 answer without a usable Content-Range";
+        return RangeFit::Refuse;
+    }
+    if (range->total >= 0 && total >= 0 && range->total != total) {
+        reason = "Content-Range total " + std::to_string(range->total) +
+                 " differs from the announced length " + std::to_string(total);
+        return RangeFit::Refuse;
+    }
+    if (range->first == from) return RangeFit::Append;
+    if (range->first == 0) return RangeFit::Restart;
+    reason = "Content-Range starts at " + std::to_string(range->first) + ", not at " +
+             std::to_string(from);
+    return RangeFit::Refuse;
 }
 
 fs::path DownloadFileMac::TempPath() const {
@@ -164,9 +223,11 @@ void DownloadFileMac::Run() {
     DownloadUnit& unit = *_downUnit;
     currentRequest = std::make_unique<HttpClient>();
     HttpClient& client = *currentRequest;
-    ConfigureClient(client, unit);
+    ConfigureClient(client, unit, Settings());
 
     RunTransfer transfer;
+    if (!unit.md5.empty()) transfer.md5 = std::make_unique<Md5Stream>();
+    transfer.maxBytes = unit.maxBytes;
     bool answered = false;
     bool lengthFailed = false;
     std::string statusError;
@@ -184,9 +245,14 @@ void DownloadFileMac::Run() {
             return false;
         }
         _state.store(DownloadMacState::Download);
+        transfer.temp = TempPath();
+        if (std::string reason = OverLimit(unit.size); !reason.empty()) {
+            transfer.failure = std::move(reason);
+            transfer.plan = RunTransfer::Plan::Failed;
+            return false;
+        }
         // DownloadBody steps 1 and 2: the temporary file as it stands.
         try {
-            transfer.temp = TempPath();
             if (unit.clearTempFile) fs::remove(transfer.temp);
             std::int64_t have = TempFile::SizeOf(transfer.temp);
             if (have < 0) {
@@ -235,7 +301,7 @@ void DownloadFileMac::Run() {
     }
     bool ok = DownloadBody(client, first, transfer);
     CloseConnection();
-    if (ok && CheckMd5()) {
+    if (ok && CheckMd5(transfer.md5.get())) {
         // One rename replaces the target atomically; a failure leaves as an exception.
         fs::rename(transfer.temp, fs::path(unit.savePath));
         if (Unzip()) _state.store(DownloadMacState::Complete);
@@ -297,21 +363,35 @@ bool DownloadFileMac::DownloadBody(HttpClient& client, const HttpClientResponse&
             break;
     }
 
-    // A second request for the rest; its end value is the total length.
+    // A second request for the rest; its end value is the total length. The
+    // bytes kept are hashed once, before the rest arrives.
+    try {
+        if (transfer.md5) transfer.md5->UpdateFromFile(transfer.temp, transfer.have);
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    }
     client.SetRange("bytes=" + std::to_string(transfer.have) + "-" + std::to_string(unit.size));
     auto onSecond = [&](const HttpClientResponse& response) -> bool {
         try {
-            if (response.status == 206) {
-                transfer.file.OpenAppend(transfer.temp);
-                return true;
-            }
-            if (response.status == 200) {
-                // The range was ignored: the body is the whole file, so the
-                // file starts again from byte 0 instead of growing twice.
-                transfer.file.OpenTruncate(transfer.temp);
-                transfer.have = 0;
-                _curSize.store(0);
-                return true;
+            if (response.status == 206 || response.status == 200) {
+                std::string reason;
+                switch (FitRangeAnswer(response.status, response.headers, transfer.have, unit.size,
+                                       reason)) {
+                    case RangeFit::Append:
+                        transfer.file.OpenAppend(transfer.temp);
+                        return true;
+                    case RangeFit::Restart:
+                        // The body is the whole file, so the file starts again
+                        // from byte 0 instead of growing twice.
+                        transfer.file.OpenTruncate(transfer.temp);
+                        transfer.have = 0;
+                        if (transfer.md5) transfer.md5->Reset();
+                        _curSize.store(0);
+                        return true;
+                    case RangeFit::Refuse:
+                        transfer.failure = reason;
+                        return false;
+                }
             }
             transfer.failure = StatusText(response.status);
         } catch (const std::exception& e) {
@@ -326,13 +406,16 @@ bool DownloadFileMac::DownloadBody(HttpClient& client, const HttpClientResponse&
     return finished(second);
 }
 
-bool DownloadFileMac::CheckMd5() {
+bool DownloadFileMac::CheckMd5(const Md5Stream* streamed) {
     const DownloadUnit& unit = *_downUnit;
     if (unit.md5.empty()) return true;
     _state.store(DownloadMacState::Md5);
     fs::path temp = TempPath();
     try {
-        std::string hash = GetMD5HashFromFile(temp);
+        // The digest taken while writing, when it saw the whole file.
+        std::string hash = streamed != nullptr && streamed->Bytes() == TempFile::SizeOf(temp)
+                               ? streamed->HexDigest()
+                               : GetMD5HashFromFile(temp);
         if (hash == unit.md5) return true;
         fs::remove(temp);
         std::string message = "DownloadFileMac CheckMd5 false " + temp.string();
@@ -349,36 +432,7 @@ bool DownloadFileMac::CheckMd5() {
 
 std::string DownloadFileMac::GetMD5HashFromFile(const fs::path& path) {
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open the file");
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-        if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
-            throw std::runtime_error("cannot start MD5");
-        }
-        std::vector<char> block(FILE_BLOCK);
-        while (in) {
-            in.read(block.data(), static_cast<std::streamsize>(block.size()));
-            auto count = static_cast<std::size_t>(in.gcount());
-            if (count == 0) break;
-            if (EVP_DigestUpdate(ctx.get(), block.data(), count) != 1) {
-                throw std::runtime_error("MD5 update failed");
-            }
-        }
-        if (in.bad()) throw std::runtime_error("cannot read the file");
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
-            throw std::runtime_error("MD5 final failed");
-        }
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string out;
-        out.reserve(length * 2);
-        for (unsigned int i = 0; i < length; ++i) {
-            out.push_back(kHex[digest[i] >> 4]);
-            out.push_back(kHex[digest[i] & 0x0f]);
-        }
-        return out;
+        return Md5Stream::OfFile(path);
     } catch (const std::exception& e) {
         platform::Log::Error("DownloadFileMac GetMD5HashFromFile $" + path.string() +
                              " Exception: " + e.what());
@@ -402,21 +456,27 @@ bool DownloadFileMac::Unzip() {
     if (unit.unzipPath.empty() || !unit.isUnzip) return true;
     try {
         DelectDir(unit.unzipPath);
-        ZipExtractor::Extract(unit.savePath, unit.unzipPath);
+        const DownloadSettings settings = Settings();
+        ZipExtractor::Extract(unit.savePath, unit.unzipPath,
+                              {settings.maxUnzipBytes, settings.maxUnzipEntries});
         if (unit.isDeleAfterUnzip) fs::remove(unit.savePath);
         return true;
     } catch (const std::exception& e) {
-        // A damaged or hostile archive ends here too, as the job's unzip error.
+        // A damaged, hostile or oversized archive ends here too, as the job's
+        // unzip error. Neither the archive nor a partial copy keeps the disk.
         std::string message =
             "DownloadFileMac Unzip " + unit.unzipPath + " Exception : " + e.what();
         Fail(message);
         platform::Log::Error(message);
+        std::error_code ec;
+        fs::remove_all(fs::path(unit.unzipPath), ec);
+        TempFile::RemoveQuietly(unit.savePath);
         return false;
     }
 }
 
-void DownloadFileMac::DownloadRoutineEnd() {
-    if (!CheckMd5()) return;
+void DownloadFileMac::DownloadRoutineEnd(const Md5Stream* streamed) {
+    if (!CheckMd5(streamed)) return;
     fs::path temp = TempPath();
     std::error_code ec;
     if (!fs::exists(temp, ec)) {

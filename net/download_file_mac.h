@@ -12,7 +12,9 @@
 // Threading: `Run` may run on a worker thread while the main thread reads the
 // progress, state and error; `_curSize`, `_allSize`, `_state` and `_tryCount`
 // are atomics and the error text is guarded, so any thread may read them at
-// any time. The routines belong to the main thread. Create machines with
+// any time. The routines belong to the main thread. The settings may be read
+// and replaced from any thread (a transfer takes them when it starts). Create
+// machines with
 // std::make_shared when their routines are used: a running routine keeps its
 // machine alive.
 
@@ -27,15 +29,19 @@
 #include <string_view>
 
 #include "net/download_mac_state.h"
+#include "net/download_settings.h"
 #include "net/download_unit.h"
 #include "platform/engine/routine.h"
 
 namespace platform {
 class HttpClient;
+class HttpHeaders;
 struct HttpClientResponse;
 }  // namespace platform
 
 namespace QXGameFramework::Download {
+
+class Md5Stream;
 
 class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
   public:
@@ -69,6 +75,10 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     // when it does not exist. Logs and raises a failure again.
     static void DelectDir(const std::filesystem::path& srcPath);
 
+    // The limits every later transfer and extraction uses.
+    static DownloadSettings Settings();
+    static void SetSettings(DownloadSettings settings);
+
     const DownloadUnitPtr& downUnit() const { return _downUnit; }
     std::string GetError() const;
     void SetError(std::string error);
@@ -87,16 +97,30 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
   private:
     struct RunTransfer;
 
+    // How the answer to a request for the bytes from `from` on fits the file.
+    enum class RangeFit {
+        Append,   // the body continues the file at `from`
+        Restart,  // the body is the file from byte 0 (a range answered 200 or from 0)
+        Refuse,   // a range answer at another offset or of another total: write nothing
+    };
+    static RangeFit FitRangeAnswer(long status, const platform::HttpHeaders& headers,
+                                   std::int64_t from, std::int64_t total, std::string& reason);
+
     // Steps of Run.
     void CloseConnection();
     bool ReadContentLength(const platform::HttpClientResponse& response);
     bool DownloadBody(platform::HttpClient& client, const platform::HttpClientResponse& first,
                       RunTransfer& transfer);
     // Shared finishing steps.
-    bool CheckMd5();
+    // `streamed`, when given, is the digest of the bytes as they were
+    // written; it stands for the file when it saw exactly the file's length.
+    bool CheckMd5(const Md5Stream* streamed = nullptr);
     static std::string GetMD5HashFromFile(const std::filesystem::path& path);
     bool Unzip();
-    void DownloadRoutineEnd();
+    void DownloadRoutineEnd(const Md5Stream* streamed = nullptr);
+    // Why a file of `length` bytes is past the unit's maxBytes; empty when
+    // it is not (or the unit sets no limit).
+    std::string OverLimit(std::int64_t length) const;
     // Sets Error with `error`, for a step whose failure is the job's end.
     void Fail(std::string error);
     // A debug line under TAG.

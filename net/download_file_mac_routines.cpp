@@ -12,6 +12,7 @@
 
 #include "core/extensions.h"
 #include "net/download_file_mac.h"
+#include "net/md5_stream.h"
 #include "net/temp_file.h"
 #include "platform/engine/log.h"
 #include "platform/http/web_request.h"
@@ -28,6 +29,9 @@ using platform::WebRequestPtr;
 
 constexpr float kRetryWait = 3;
 constexpr std::string_view kBodyFailure = "下载中途出错:";
+// A body of kLargeBody bytes or more is received in blocks of kLargeBuffer.
+constexpr std::int64_t kLargeBody = std::int64_t{4} << 20;
+constexpr long kLargeBuffer = 256 * 1024;
 
 bool Succeeded(const WebRequest& request) {
     return request.result() == WebRequest::Result::Success;
@@ -68,11 +72,60 @@ struct RoutineSteps {
         return DownloadFileMac::Format(pattern, values);
     }
 
+    using RangeFit = DownloadFileMac::RangeFit;
+
     static WebRequestPtr NewRequest(const DownloadFileMac& mac, HttpMethod method, int timeout) {
         auto request = std::make_shared<WebRequest>(mac._downUnit->downUrl, method);
         for (const auto& [name, value] : mac.defaultHeaders) request->SetRequestHeader(name, value);
         request->SetTimeout(timeout);
+        const DownloadSettings settings = DownloadFileMac::Settings();
+        request->SetLowSpeedLimit(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds);
         return request;
+    }
+
+    // A digest for the unit's MD5 check, fed first with the `have` bytes
+    // already in the file; null when the unit has no MD5 (or the kept bytes
+    // cannot be read: the check then reads the file as usual).
+    static std::shared_ptr<Md5Stream> StartDigest(const DownloadUnit& unit, const fs::path& temp,
+                                                  std::int64_t have) {
+        if (unit.md5.empty()) return nullptr;
+        try {
+            auto md5 = std::make_shared<Md5Stream>();
+            md5->UpdateFromFile(temp, have);
+            return md5;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+
+    // Feeds the digest (if any) with what a request wrote to its file, on
+    // the network thread. A failed update leaves the byte count short, so the
+    // check reads the file instead.
+    static void StreamDigest(WebRequest& request, const std::shared_ptr<Md5Stream>& md5) {
+        if (!md5) return;
+        request.SetFileObserver([md5](std::span<const char> written) {
+            try {
+                md5->Update(written);
+            } catch (const std::exception&) {
+            }
+        });
+    }
+
+    // Bounds a GET for the bytes from `have` on by the unit's size limit.
+    static void LimitBody(const DownloadFileMac& mac, WebRequest& get, std::int64_t have) {
+        const std::int64_t limit = mac._downUnit->maxBytes;
+        if (limit > 0)
+            get.SetMaxBodyBytes(
+                static_cast<std::uint64_t>(std::max<std::int64_t>(1, limit - have)));
+    }
+
+    // The file is past the unit's size limit: the job ends at once as a
+    // download error and nothing of it is kept.
+    static void FailOverLimit(DownloadFileMac& mac, TempFile* file, const fs::path& temp,
+                              const std::string& reason) {
+        if (file != nullptr) file->CloseQuietly();
+        TempFile::RemoveQuietly(temp);
+        mac.Fail(std::string(kBodyFailure) + reason);
     }
 
     // A GET whose body the request itself writes to `file`.
@@ -83,11 +136,13 @@ struct RoutineSteps {
         return request;
     }
 
-    // NewRequest with an optional Range header, sent at once.
+    // NewRequest with an optional Range header, sent at once; a GET for the
+    // bytes from `have` on is bounded by the unit's size limit.
     static WebRequestPtr SendNew(const DownloadFileMac& mac, HttpMethod method, int timeout,
-                                 const std::string& range = {}) {
+                                 const std::string& range = {}, std::int64_t have = 0) {
         auto request = NewRequest(mac, method, timeout);
         if (!range.empty()) request->SetRequestHeader("Range", range);
+        if (method == HttpMethod::Get) LimitBody(mac, *request, have);
         request->Send();
         return request;
     }
@@ -159,10 +214,11 @@ struct RoutineSteps {
     }
 
     // The end of a transfer that succeeded: logs "<label> suc <URL>" and finishes the job.
-    static void Succeed(DownloadFileMac& mac, std::string_view label, WebRequestPtr& request) {
+    static void Succeed(DownloadFileMac& mac, std::string_view label, WebRequestPtr& request,
+                        const Md5Stream* md5) {
         Debug(std::string(label) + " suc " + mac._downUnit->downUrl);
         request.reset();
-        mac.DownloadRoutineEnd();
+        mac.DownloadRoutineEnd(md5);
     }
 
     // Drives a routine body step by step, passing on what it waits for; an
@@ -204,6 +260,10 @@ struct RoutineSteps {
             co_return;
         }
         out->total = TakeLength(*mac, texts->label, length);
+        if (std::string reason = mac->OverLimit(out->total); !reason.empty()) {
+            FailOverLimit(*mac, nullptr, mac->TempPath(), reason);
+            co_return;
+        }
         out->ok = true;
     }
 
@@ -241,27 +301,42 @@ struct RoutineSteps {
         return TempStep::Continue;
     }
 
-    // A 200 answer to a request for the bytes from `have` on ignored the
-    // range: the body is the file from byte 0, so the file starts again
-    // rather than holding those bytes twice.
-    static void RestartOnWholeBody(DownloadFileMac& mac, long status, TempFile& file,
-                                   const fs::path& temp, std::int64_t& have) {
-        if (status != 200 || have <= 0) return;
+    // The answer to a request for the bytes from `have` on is the file from
+    // byte 0 (a range answered 200, or from 0): the file starts again rather
+    // than holding those bytes twice.
+    static void RestartOnWholeBody(DownloadFileMac& mac, RangeFit fit, TempFile& file,
+                                   const fs::path& temp, std::int64_t& have, Md5Stream* md5) {
+        if (fit != RangeFit::Restart || have <= 0) return;
         file.OpenTruncate(temp);
         have = 0;
+        if (md5 != nullptr) md5->Reset();
         mac._curSize.store(0);
     }
 
+    // Why a finished ranged GET for the bytes from `from` on cannot be
+    // written (empty: it can), and how its body fits the file.
+    static std::string RangedProblem(const WebRequest& get, std::int64_t from, std::int64_t total,
+                                     RangeFit& fit) {
+        fit = RangeFit::Append;
+        if (!Succeeded(get)) return get.Error();
+        std::string reason;
+        fit = DownloadFileMac::FitRangeAnswer(get.ResponseCode(), get.ResponseHeaders(), from,
+                                              total, reason);
+        return fit == RangeFit::Refuse ? reason : std::string();
+    }
+
     // Writes body bytes in blocks up to `total` bytes in the file, counting
-    // them into `have` and _curSize. True when the body was longer than that.
+    // them into `have` and _curSize and feeding the digest. True when the
+    // body was longer than that.
     static bool WriteBlocks(DownloadFileMac& mac, TempFile& file, std::string_view bytes,
-                            std::int64_t total, std::int64_t& have) {
+                            std::int64_t total, std::int64_t& have, Md5Stream* md5) {
         std::size_t room = static_cast<std::size_t>(total - have);
         bool tooLong = bytes.size() > room;
         bytes = bytes.substr(0, std::min(room, bytes.size()));
         for (std::size_t offset = 0; offset < bytes.size(); offset += DownloadFileMac::FILE_BLOCK) {
             std::size_t n = std::min(DownloadFileMac::FILE_BLOCK, bytes.size() - offset);
             file.Write(std::span<const char>(bytes.data() + offset, n));
+            if (md5 != nullptr) md5->Update(std::span<const char>(bytes.data() + offset, n));
             have += static_cast<std::int64_t>(n);
             mac._curSize.store(have);
         }
@@ -292,16 +367,26 @@ struct RoutineSteps {
             co_return;
         }
 
+        auto md5 = StartDigest(unit, temp, have);
         auto makeGet = [&] {
             return SendNew(*mac, HttpMethod::Get, unit.timeOut,
-                           "bytes=" + std::to_string(have) + "-" + std::to_string(total));
+                           "bytes=" + std::to_string(have) + "-" + std::to_string(total), have);
         };
         auto get = makeGet();
         co_yield get;
         int count = 0;
-        while (!Succeeded(*get)) {
-            if (LastAttempt(*mac, "DownloadRoutine 2 downloadRequest {0} {1} {2}", count,
-                            get->Error(), get)) {
+        RangeFit fit = RangeFit::Append;
+        while (true) {
+            // A range answer at another offset is a failed attempt: its body
+            // is never written at the wrong place.
+            std::string problem = RangedProblem(*get, have, total, fit);
+            if (problem.empty()) break;
+            if (get->BodyLimitExceeded()) {
+                FailOverLimit(*mac, &file, temp, problem);
+                co_return;
+            }
+            if (LastAttempt(*mac, "DownloadRoutine 2 downloadRequest {0} {1} {2}", count, problem,
+                            get)) {
                 DropTemp(file, temp);
                 co_return;
             }
@@ -312,10 +397,10 @@ struct RoutineSteps {
         }
 
         long status = get->ResponseCode();
-        RestartOnWholeBody(*mac, status, file, temp, have);
+        RestartOnWholeBody(*mac, fit, file, temp, have, md5.get());
         bool usable = status == 200 || status == 206;
         std::string_view bytes = usable ? std::string_view(get->Data()) : std::string_view();
-        bool tooLong = WriteBlocks(*mac, file, bytes, total, have);
+        bool tooLong = WriteBlocks(*mac, file, bytes, total, have, md5.get());
         // The length is always compared, also for an answer without a body.
         if (tooLong || have != total) {
             mac->Fail(std::string(kBodyFailure) + "DownloadRoutine 写入文件错误");
@@ -325,7 +410,7 @@ struct RoutineSteps {
         }
         file.Close();
         get.reset();
-        mac->DownloadRoutineEnd();
+        mac->DownloadRoutineEnd(md5.get());
     }
 
     static platform::Routine DownloadChunkRoutineBody(DownloadFileMac* mac) {
@@ -349,6 +434,7 @@ struct RoutineSteps {
             co_return;
         }
         if (step == TempStep::Finished) co_return;
+        auto md5 = StartDigest(unit, temp, have);
 
         // Each chunk is asked from the bytes actually in the file.
         std::int64_t from = have;
@@ -356,22 +442,25 @@ struct RoutineSteps {
             const std::int64_t to = std::min<std::int64_t>(total, from + unit.chunk) - 1;
             auto makeGet = [&] {
                 return SendNew(*mac, HttpMethod::Get, unit.readWriteTimeOut,
-                               "bytes=" + std::to_string(from) + "-" + std::to_string(to));
+                               "bytes=" + std::to_string(from) + "-" + std::to_string(to), from);
             };
             auto get = makeGet();
             co_yield get;
             int count = 0;
+            RangeFit fit = RangeFit::Append;
             while (true) {
-                std::string problem;
                 long status = get->ResponseCode();
-                if (!Succeeded(*get)) {
-                    problem = get->Error();
-                } else if (status != 200 && status != 206) {
+                std::string problem = RangedProblem(*get, from, total, fit);
+                if (problem.empty() && status != 200 && status != 206) {
                     problem = "unexpected answer HTTP/1.1 " + std::to_string(status);
-                } else if (get->Data().empty()) {
+                } else if (problem.empty() && get->Data().empty()) {
                     problem = "empty chunk";  // no progress: a failure like any other
                 }
                 if (problem.empty()) break;
+                if (get->BodyLimitExceeded()) {
+                    FailOverLimit(*mac, &file, temp, problem);
+                    co_return;
+                }
                 if (LastAttempt(*mac, "DownloadChunkRoutine 2 downloadRequest {0} {1} {2}", count,
                                 problem, get)) {
                     file.CloseQuietly();  // the temporary file stays for a later resume
@@ -385,9 +474,9 @@ struct RoutineSteps {
 
             std::string writeFailure;
             try {
-                RestartOnWholeBody(*mac, get->ResponseCode(), file, temp, have);
+                RestartOnWholeBody(*mac, fit, file, temp, have, md5.get());
                 if (!file.IsOpen()) file.OpenAppend(temp);
-                WriteBlocks(*mac, file, get->Data(), total, have);
+                WriteBlocks(*mac, file, get->Data(), total, have, md5.get());
                 if (have == total) file.Close();
             } catch (const std::exception& e) {
                 writeFailure = e.what();
@@ -407,7 +496,7 @@ struct RoutineSteps {
             mac->Fail(std::string(kBodyFailure) + "本地文件与线上文件长度不一致");
             co_return;
         }
-        mac->DownloadRoutineEnd();
+        mac->DownloadRoutineEnd(md5.get());
     }
 
     static platform::Routine HandlerFileBody(DownloadFileMac* mac) {
@@ -437,6 +526,10 @@ struct RoutineSteps {
         head.reset();
 
         const fs::path temp = mac->TempPath();
+        if (std::string reason = mac->OverLimit(total); !reason.empty()) {
+            FailOverLimit(*mac, nullptr, temp, reason);
+            co_return;
+        }
         if (!PrepareOutput(*mac, temp, "DownloadFileMac DownloadRoutineHandlerFile 3: ", " ")) {
             co_return;
         }
@@ -453,6 +546,28 @@ struct RoutineSteps {
             platform::Log::Info("文件总共大小:" + std::to_string(have) +
                                 ",totalLength=" + std::to_string(total));
             get->SetRequestHeader("Range", "bytes=" + std::to_string(have) + "-");
+            // The answer's place in the file is decided before its body is
+            // written: a range answer at another offset writes nothing.
+            auto md5 = StartDigest(unit, temp, have);
+            get->SetFileCheck([md5, have, total](long status,
+                                                 const platform::HttpHeaders& headers) {
+                std::string reason;
+                switch (DownloadFileMac::FitRangeAnswer(status, headers, have, total, reason)) {
+                    case RangeFit::Append:
+                        break;
+                    case RangeFit::Restart:
+                        if (md5) md5->Reset();
+                        return WebRequest::FileVerdict{WebRequest::FileDecision::WriteFromStart,
+                                                       {}};
+                    case RangeFit::Refuse:
+                        return WebRequest::FileVerdict{WebRequest::FileDecision::Refuse, reason};
+                }
+                return WebRequest::FileVerdict{};
+            });
+            StreamDigest(*get, md5);
+            LimitBody(*mac, *get, have);
+            // A large body moves in fewer, larger blocks.
+            if (total - have >= kLargeBody) get->SetReceiveBuffer(kLargeBuffer);
             std::string problem;
             if (have < total) {
                 get->Send();
@@ -465,11 +580,6 @@ struct RoutineSteps {
                     co_yield nullptr;
                 }
                 if (!Succeeded(*get)) problem = get->Error();
-                if (get->ResponseCode() == 200 && have > 0) {
-                    // The range was ignored and the whole body followed the
-                    // old bytes: keep the body alone, the file from byte 0.
-                    TempFile::DropFront(temp, have);
-                }
                 std::int64_t now = LengthOrZero(temp);
                 if (now > total) {
                     // Never keep more than the announced size.
@@ -481,7 +591,11 @@ struct RoutineSteps {
                 mac->_curSize.store(std::min(now, total));
             }
             if (problem.empty()) {
-                Succeed(*mac, "DownloadRoutineHandlerFile", get);
+                Succeed(*mac, "DownloadRoutineHandlerFile", get, md5.get());
+                co_return;
+            }
+            if (get->BodyLimitExceeded()) {
+                FailOverLimit(*mac, nullptr, temp, problem);
                 co_return;
             }
             if (LastAttempt(*mac, "DownloadRoutineHandlerFile 2 downloadRequest {0} {1} {2}",
@@ -504,6 +618,9 @@ struct RoutineSteps {
         int attempt = 1;
         while (true) {
             auto get = NewFileRequest(*mac, temp, WebRequest::FileMode::Overwrite);
+            auto md5 = StartDigest(unit, temp, 0);
+            StreamDigest(*get, md5);
+            LimitBody(*mac, *get, 0);
             get->Send();
             while (!get->IsDone()) {
                 auto received = static_cast<std::int64_t>(get->DownloadedBytes());
@@ -515,7 +632,11 @@ struct RoutineSteps {
                 auto received = LengthOrZero(temp);
                 mac->_curSize.store(received);
                 unit.size = received;
-                Succeed(*mac, "DownloadRoutineHandlerFileDirect", get);
+                Succeed(*mac, "DownloadRoutineHandlerFileDirect", get, md5.get());
+                co_return;
+            }
+            if (get->BodyLimitExceeded()) {
+                FailOverLimit(*mac, nullptr, temp, get->Error());
                 co_return;
             }
             if (LastAttempt(*mac, "DownloadRoutineHandlerFileDirect downloadRequest {0} {1} {2}",

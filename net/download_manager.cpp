@@ -9,6 +9,7 @@
 #include "core/thread_pool.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/http/http_shutdown.h"
 #include "platform/http/network.h"
 
 namespace QXGameFramework::Download {
@@ -20,11 +21,18 @@ namespace fs = std::filesystem;
 // Workers of the thread jobs (blocking transfers).
 constexpr std::size_t kDownloadThreads = 4;
 
-// The process-wide pool of the thread jobs, joined at process exit.
+// The process-wide pool of the thread jobs, joined at process exit. The
+// transfers still running then are cancelled first, so that the join never
+// waits for a slow server.
+struct DownloadPoolAtExit {
+    Core::ThreadPool pool{kDownloadThreads,
+                          "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed"};
+    ~DownloadPoolAtExit() { platform::HttpShutdown::Begin(); }
+};
+
 Core::ThreadPool& DownloadPool() {
-    static Core::ThreadPool pool(
-        kDownloadThreads, "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed");
-    return pool;
+    static DownloadPoolAtExit holder;
+    return holder.pool;
 }
 
 void Debug(std::string_view text) {

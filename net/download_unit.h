@@ -54,6 +54,12 @@ class DownloadUnit {
     std::int32_t readWriteTimeOut = 300;
     std::int32_t chunk = 1048576;
     std::int32_t downErrorCount = 3;
+    // The largest file this job accepts, in bytes; 0 (the default) sets no
+    // limit. An announced length or a body past it fails the job as a
+    // download error ("下载中途出错:" + reason) and the temporary file is
+    // removed. The bootstrap gives its configuration job
+    // DownloadSettings::maxConfigBytes.
+    std::int64_t maxBytes = 0;
 };
 
 }  // namespace QXGameFramework::Download

@@ -71,11 +71,12 @@ struct Entry {
     zip_uint64_t index = 0;
     fs::path target;
     bool directory = false;
+    zip_uint64_t size = 0;  // the size the entry declares
 };
 
 }  // namespace
 
-void ZipExtractor::Extract(const fs::path& archive, const fs::path& folder) {
+void ZipExtractor::Extract(const fs::path& archive, const fs::path& folder, const Limits& limits) {
     int code = 0;
     ArchivePtr zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!zip) Fail(archive, OpenErrorText(code));
@@ -83,6 +84,11 @@ void ZipExtractor::Extract(const fs::path& archive, const fs::path& folder) {
     // Check every entry first, so a hostile archive writes nothing at all.
     zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     if (count < 0) Fail(archive, zip_strerror(zip.get()));
+    if (static_cast<std::uint64_t>(count) > limits.maxEntries) {
+        Fail(archive, std::to_string(count) + " entries, more than the limit of " +
+                          std::to_string(limits.maxEntries));
+    }
+    std::uint64_t declared = 0;
     std::vector<Entry> entries;
     entries.reserve(static_cast<std::size_t>(count));
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -103,7 +109,21 @@ void ZipExtractor::Extract(const fs::path& archive, const fs::path& folder) {
             Fail(archive, "entry \"" + std::string(name) + "\" is a symbolic link");
         }
         bool directory = name.back() == '/' || name.back() == '\\';
-        entries.push_back({i, folder / relative, directory});
+        zip_uint64_t size = 0;
+        if (!directory) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(zip.get(), i, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+                Fail(archive, "entry \"" + std::string(name) + "\" has no size");
+            }
+            size = stat.size;
+            if (size > limits.maxBytes || declared + size > limits.maxBytes) {
+                Fail(archive, "the entries expand to more than the limit of " +
+                                  std::to_string(limits.maxBytes) + " bytes");
+            }
+            declared += size;
+        }
+        entries.push_back({i, folder / relative, directory, size});
     }
 
     fs::create_directories(folder);
@@ -118,10 +138,16 @@ void ZipExtractor::Extract(const fs::path& archive, const fs::path& folder) {
         if (!file) Fail(archive, zip_strerror(zip.get()));
         std::ofstream out(entry.target, std::ios::binary | std::ios::trunc);
         if (!out) Fail(archive, "cannot write " + entry.target.string());
+        zip_uint64_t written = 0;
         while (true) {
             zip_int64_t n = zip_fread(file.get(), block.data(), block.size());
             if (n < 0) Fail(archive, zip_file_strerror(file.get()));
             if (n == 0) break;
+            written += static_cast<zip_uint64_t>(n);
+            if (written > entry.size) {
+                Fail(archive, "entry " + entry.target.filename().string() +
+                                  " holds more than the size it declares");
+            }
             out.write(block.data(), static_cast<std::streamsize>(n));
             if (!out) Fail(archive, "cannot write " + entry.target.string());
         }

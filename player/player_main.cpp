@@ -12,18 +12,21 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/game_def.h"
+#include "assets/asset_settings.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_loading.h"
+#include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/screen.h"
+#include "platform/http/http_shutdown.h"
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +40,7 @@ struct Options {
     fs::path writable = "qxplayer-data";
     fs::path internal;
     fs::path settings;
+    fs::path inputScript;
     std::string cdn;
     int fps = 60;
     int screenW = 1080;
@@ -57,6 +61,7 @@ void PrintHelp() {
            "  --cdn URL          base address of the content-delivery endpoint\n"
            "  --fps N            target frame rate (default 60)\n"
            "  --screen WxH       the device screen in pixels, portrait (default 1080x1920)\n"
+           "  --input-script F   pointer events to feed, one a line: FRAME KIND PATH [DX DY]\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
            "  --verbose          also print analytics events\n"
@@ -85,7 +90,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
-                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen") &&
+                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
+                    arg == "--input-script") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -102,6 +108,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.fps = std::stoi(v);
                 else if (arg == "--max-seconds")
                     o.maxSeconds = std::stod(v);
+                else if (arg == "--input-script")
+                    o.inputScript = v;
                 else if (arg == "--screen") {
                     if (!ParseScreen(v, o)) return false;
                 } else if (arg == "--platform") {
@@ -133,6 +141,7 @@ void LoadSettings(const Options& o) {
         std::ifstream in(file);
         auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
+        if (doc.contains("assets")) QXGameFramework::AssetHelper::AssetSettings::Apply(doc["assets"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }
@@ -211,7 +220,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    if (!o.inputScript.empty()) {
+        auto input = platform::SceneObject::Create("InputScript");
+        input->MarkSurviveSceneChange();
+        auto script = input->AddComponent<platform::ui::InputScript>();
+        script->SetReport([](const std::string& line) {
+            std::printf("[input] %s\n", line.c_str());
+            std::fflush(stdout);
+        });
+        if (!script->Load(o.inputScript)) return 2;
+    }
+
     int code = player.Run(o.fps, o.maxSeconds);
+    // Transfers still in flight end now, so that no worker joined at exit
+    // waits for a slow server.
+    platform::HttpShutdown::Begin();
     platform::JavaBridge::SetMessageSink(nullptr);
     return code;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/java/java_class.h"
@@ -220,6 +221,218 @@ class QXSDK {
     static void reachPlacementRewardVideo(const std::string& name);
     static void triggerPlacementInterstitial(const std::string& name);
     static void triggerPlacementRewardVideo(const std::string& name);
+    // --- purchases, logins, sharing and mail ---
+    // Item types of purchase().
+    static constexpr int PARAM_PURCHASE_ITEM_TYPE_NORAML = 0;
+    static constexpr int PARAM_PURCHASE_ITEM_TYPE_CONSUMPTIVE = 1;
+    static constexpr int PARAM_PURCHASE_ITEM_TYPE_SUBSCRIPTION = 2;
+    // Parts of a feedback mail link; the address is a setting (SdkSettings::feedbackEmail).
+    static const std::string& FEEDBACK_EMAIL();
+    static constexpr const char* FEEDBACK_SUBJECT = "Feedback";
+    static constexpr const char* FEEDBACK_CONTENT_START = "mailto:";
+    static constexpr const char* FEEDBACK_CONTENT_CONNECTOR = "?subject=";
+    static constexpr const char* FEEDBACK_BODY_CONNECTOR = "&body=";
+
+    static void purchase(const std::string& objid, int itemType);
+    static void purchase(const std::string& objid, int itemType, const std::string& customData);
+    // Prices come back as CALLBACK_TYPE_FETCH_PRICE.
+    static void getAllProductsInfo(std::optional<std::vector<std::string>> iapnames, int iapcount,
+                                   std::optional<std::vector<std::string>> subsNames,
+                                   int subsCount);
+    // Passes the names and their count; an absent array makes no call.
+    static void declareNoneConsumableProducts(std::optional<std::vector<std::string>> itemNames);
+    static void setDPSU(const std::string& purchaseUrl);
+    static int getPurchaseState();
+    // iOS forms: no effect, or a fixed answer (false, 0).
+    static void purchaseSubscriptionDiscount(const std::string& objid,
+                                             const std::string& customData,
+                                             const std::string& offerid);
+    static bool isCanBuySubscriptionDiscount();
+    static void restorePurchase();
+    static long long getSubscriptionExpireDateSec();
+    static int getIsSubscriptionTrial();
+
+    static bool isFacebookAlreadyLogin();
+    static void loginFacebook();
+    static void loginFacebookWithFriends();
+    static void logoutFacebook();
+    static void shareFacebook(const std::string& shareUrl, const std::string& shareTitle,
+                              const std::string& shareDescription);
+    static void inviteFacebook(const std::string& appLinkUrl, const std::string& previewImgUrl);
+    static void getFacebookUserGameFriends();
+    static void requestPublishPermission();
+    static void getFacebookFriendsImage(const std::string& strUserId);
+    static std::string getFacebookUserID();
+    static std::string getFacebookUserName();
+    static void faceBook(const std::string& sName, const std::string& sID);
+    static void startFacebook(const std::string& sFullUrl);
+    static void instagram(const std::string& sName);
+    static void twitter(const std::string& sName);
+    static bool isGoogleAlreadyLogin();
+    // `clientid` is not passed.
+    static void loginGoogle(const std::string& clientid);
+    static void logoutGoogle();
+    static std::string getGoogleUserID();
+    static std::string getGoogleUserName();
+    // Apple forms: no effect, false or the empty text.
+    static bool isSupportAppleID();
+    static bool isAppleIDAlreadyLogin();
+    static void loginAppleID();
+    static void logoutAppleID();
+    static std::string getAppleUserID();
+
+    static void shareApp(const std::string& stext, const std::string& img, const std::string& sname,
+                         const std::string& sid);
+    static void shareAppAllUrl(const std::string& stext, const std::string& img,
+                               const std::string& sname, const std::string& sid);
+    static void shareAppFacebook(const std::string& stext, const std::string& img,
+                                 const std::string& sname, const std::string& sid);
+    static void shareAppTwitter(const std::string& stext, const std::string& img,
+                                const std::string& sname, const std::string& sid);
+    static void shareAppInstagram(const std::string& stext, const std::string& img,
+                                  const std::string& sname, const std::string& sid);
+    static void openStore();
+    static void openStoreApp(const std::string& sPackageName);
+    // The same Java method as openStoreApp.
+    static void openGameAppStore(const std::string& appstoreid);
+    static void rateAppSystem(const std::string& sname, const std::string& sid);
+    // Neither parameter is passed.
+    static void rateAppPopup(const std::string& sname, const std::string& sid);
+    static bool isCanRatePopup();
+    static void dianZan();
+    static void oneLink(const std::string& name);
+
+    // A text describing device and app, for feedback mails and exception reports.
+    static std::string getEmailBody();
+    static void mailWithAttach(const std::string& address, const std::string& subject,
+                               const std::string& body, const std::string& attachPath);
+    static void mailWithMultiAttach(const std::string& address, const std::string& subject,
+                                    const std::string& body,
+                                    std::optional<std::vector<std::string>> attachPath);
+    static void handleVIPEmail(const std::string& mail);
+    // Opens "mailto:" + address + "?subject=" + EscapeMailText(subject) +
+    // "&body=" + EscapeMailText(body) with the platform's URL opener (note the
+    // order: body first; absent texts count as empty). An address holding
+    // '?', '&', '#', '%', a blank or a control byte would add fields to the
+    // link and is refused. A refusal or an opener error is logged as
+    // "Error when QuenmarkIAPSDK.emailTo:" + the message; nothing else happens.
+    static void emailTo(std::optional<std::string> body, const std::string& address,
+                        std::optional<std::string> subject);
+    // The mail link escaping of one text, byte by byte over its UTF-8: a
+    // space is '+', bytes outside 32..126 and the link's reserved characters
+    // are '%' and two lower-case hex digits, every other byte stays.
+    static std::string EscapeMailText(std::string_view text);
+
+    // --- analytics events ---
+    static void TGAEvent(const std::string& eventName, const std::string& eventProperties);
+    static std::string getTGADistinctID();
+    static void setTGADistinctID(const std::string& distinctid);
+    static void loginTGA(const std::string& loginid);
+    static void logoutTGA();
+    static void flushTGA();
+    static void setTGAEventPublicProperties(const std::string& publicProperties);
+    static void removeTGAEventPublicProperties(const std::string& publicProperties);
+    static void setTGAUserProperties(const std::string& userProperties);
+    static void setTGAUserPropertiesOnce(const std::string& userProperties);
+    static void addTGAUserProperties(const std::string& userProperties);
+    static void AmazonKDSEvent(const std::string& eventName, const std::string& eventProperties);
+    static void AmazonKDSPublicEventProperty(const std::string& publicProperties);
+    static void AmazonKDSRemovePublicEventProperty(const std::string& publicProperties);
+    static void AmazonKDSUserProperty(const std::string& userProperties);
+    static void YAMEvent(const std::string& eventName, const std::string& eventProperties);
+    static void YAMSetUserProfile(const std::string& properties);
+    static void YAMAddUserProfile(const std::string& properties);
+    static void EmbraceBreadcrumb(const std::string& publicProperties);
+    // One text goes to "fiE", a name with properties to "fiEV".
+    static void firebaseEvent(const std::string& sName);
+    static void firebaseEvent(const std::string& sName, const std::string& sJsonProperty);
+    // The batch forms always send two texts (the one-text form adds the empty text).
+    static void firebaseEventBatch(const std::string& sName);
+    static void firebaseEventBatch(const std::string& sName, const std::string& sJsonProperty);
+    static void firebaseEventBatchOverride(const std::string& sName);
+    static void firebaseEventBatchOverride(const std::string& sName,
+                                           const std::string& sJsonProperty);
+    static void firebaseSetUserProperty(const std::string& strName, const std::string& strValue);
+    static void tenjinEvent(const std::string& strEvent);
+    static void tenjinEventWithValue(const std::string& strEvent, int nVal);
+    static void FacebookEvent(const std::string& eventName);
+    static void sendLevelEventToFB();
+    static void sendAdEventToFB();
+    static void gameLoadFinish();
+    static void addDayStartLevel();
+    static void addDayCompleteLevel();
+    static void SucPassLevel();
+    static void startLevel(int nLevelID);
+    static void finishLevel(int nLevelID);
+    static void addEventSentCountry(const std::string& country);
+    static void setIsNewUser(int newUser);
+
+    // --- cloud files, remote configuration, leaderboards and other services ---
+    static void uploadFirebaseFile(const std::string& strGameName, const std::string& strFilePath,
+                                   const std::string& strMetaDataKeys);
+    static void forceUploadFirebaseFile(const std::string& strGameName,
+                                        const std::string& strFilePath,
+                                        const std::string& strMetaDataKeys);
+    static void uploadFirebaseExceptionFile(const std::string& strGameName,
+                                            const std::string& strFilePath);
+    static void downloadFirebaseFile(const std::string& strGameName, const std::string& strFileName,
+                                     const std::string& strFileTmp);
+    static void forceDownloadFirebaseFile(const std::string& strGameName,
+                                          const std::string& strFileName,
+                                          const std::string& strFileTmp);
+    static void DeleteFirebaseFile(const std::string& strGameName, const std::string& strFileName);
+    static void getFirebaseMetaData(const std::string& strGameName, const std::string& strFileName,
+                                    const std::string& strMetaDataKeys);
+    static void isNeedDownloadFirebaseFile(const std::string& strGameName,
+                                           const std::string& strFileName);
+    static int cancelDownloadFirebaseFile();
+    static void setFirebaseReplaceDataComplete();
+    static void setSyncType(int type);
+    static std::string getFireBaseCfgString(const std::string& strKey);
+    static long long getFireBaseCfgLong(const std::string& strKey);
+    static std::string getFireBaseDBData(const std::string& strUrl);
+    static std::string getFirebaseRankID();
+    static void submitFireBaseScore(const std::string& strGame, int nScore);
+    static void getFireBaseScores(const std::string& strGame);
+    static void getFireBaseScoreByFBUserID(const std::string& strGame, const std::string& strID);
+    static void getFireBaseInfoboxVersion(const std::string& strGame);
+    static void getFireBaseInfoboxUpdate(const std::string& strGame,
+                                         const std::string& strLanguage);
+    static int getInfoboxVersion();
+    static std::string getFirebaseTestVaule1(int nIndex);
+    static std::string getFirebaseTestVaule2(int nIndex);
+    static std::string getFirebaseTestGroupID();
+    static std::string getFirebaseTestTestID();
+    // The counts are not passed.
+    static void getOwnValues(std::optional<std::vector<std::string>> fields, int count);
+    static void setOwnValues(const std::string& jsonData);
+    static void setQXLeaderBoardScores(int score);
+    static void getQXGlobalLeaderBoard(std::optional<std::vector<std::string>> fields, int count,
+                                       int limit);
+    static void getQXLocalLeaderBoard(std::optional<std::vector<std::string>> fields, int count,
+                                      int limit);
+    static void getQXFriendsLeaderBoard(std::optional<std::vector<std::string>> fields, int count,
+                                        int limit,
+                                        std::optional<std::vector<std::string>> friendList,
+                                        int friendCount);
+    static void ClaimReward();
+    static void GetActiveTimeAndRank();
+    static void JoinActive(const std::string& jsonData);
+    static void ActiveUploadScore(const std::string& gameType, int score);
+    static void ActiveModifyProperty(const std::string& jsonData);
+    static void UseRedeem(const std::string& redeemid);
+    static void authenticateLocalPlayer();
+    static void submitScoreToCatagory(int score, const std::string& chcat);
+    static void showLeaderboard(const std::string& chcat);
+    static void showGameCenter();
+    // Only the identifier is passed.
+    static void reportAchievement(const std::string& identifier, int percentComplete,
+                                  int showCompletionBanner);
+    static void showAchievements();
+    static void getGameCenterPlayerCenteredScores(const std::string& leaderboardID);
+    static void getGameCenterTopScores(const std::string& leaderboardID);
+    static void getPlayerScore(const std::string& leaderboardID);
+
     // Always the empty text; no call.
     static std::string getAdvertisingId();
     // No effect.

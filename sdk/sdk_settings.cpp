@@ -11,6 +11,7 @@ namespace {
 const std::string kDefaultRewardTokenKey = "QXRewardTokenK1";
 constexpr std::int64_t kDefaultRewardTokenMaxAgeSeconds = 5;
 constexpr std::size_t kDefaultMaxMessageLength = 1 << 20;
+const std::string kDefaultFeedbackEmail = "support@example.com";
 
 void Ignored(const char* name, const std::string& why) {
     platform::Log::Error(std::string("SdkSettings: setting ") + name + " ignored: " + why);
@@ -21,11 +22,13 @@ void Ignored(const char* name, const std::string& why) {
 std::string SdkSettings::rewardTokenKey = kDefaultRewardTokenKey;
 std::int64_t SdkSettings::rewardTokenMaxAgeSeconds = kDefaultRewardTokenMaxAgeSeconds;
 std::size_t SdkSettings::maxMessageLength = kDefaultMaxMessageLength;
+std::string SdkSettings::feedbackEmail = kDefaultFeedbackEmail;
 
 void SdkSettings::Reset() {
     rewardTokenKey = kDefaultRewardTokenKey;
     rewardTokenMaxAgeSeconds = kDefaultRewardTokenMaxAgeSeconds;
     maxMessageLength = kDefaultMaxMessageLength;
+    feedbackEmail = kDefaultFeedbackEmail;
 }
 
 bool SdkSettings::IsValidRewardTokenKey(const std::string& key) {
@@ -57,6 +60,13 @@ void SdkSettings::Apply(const nlohmann::json& settings) {
             Ignored("maxMessageLength", "not a positive whole number");
         } else {
             maxMessageLength = it->get<std::size_t>();
+        }
+    }
+    if (auto it = settings.find("feedbackEmail"); it != settings.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) {
+            Ignored("feedbackEmail", "not a non-empty text");
+        } else {
+            feedbackEmail = it->get<std::string>();
         }
     }
 }

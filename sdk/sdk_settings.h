@@ -1,9 +1,9 @@
 #pragma once
 // SdkSettings: the SDK bridge's built-in settings - the key the SDK enciphers
-// its reward tokens with, how old a reward token may be, and the size budget
-// of one SDK callback message. The values start as built into the release and
-// may be overridden from a settings object (the player's settings file, member
-// "sdk"). The key is never logged. Main thread.
+// its reward tokens with, how old a reward token may be, the size budget
+// of one SDK callback message and the address of feedback mails. The values start as built into the
+// release and may be overridden from a settings object (the player's settings file, member "sdk").
+// The key is never logged. Main thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,9 @@ class SdkSettings {
     static std::int64_t rewardTokenMaxAgeSeconds;
     // Longest callback text the receiver reads; a longer message is dropped.
     static std::size_t maxMessageLength;
+
+    // The support address feedback mails go to.
+    static std::string feedbackEmail;
 
     // Back to the built-in values.
     static void Reset();

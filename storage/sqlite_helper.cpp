@@ -14,6 +14,9 @@ using platform::Log;
 namespace {
 
 constexpr size_t kStatementCacheLimit = 16;
+// How long a statement waits for another connection's lock on the file (the
+// game's own helper on the same database, say) before it fails as busy.
+constexpr int kBusyTimeoutMs = 5000;
 
 std::string ColumnName(std::string_view tag) {
     return std::string(tag);
@@ -204,6 +207,7 @@ bool SqliteHelper::Connect(const std::string& dbPath) {
         sqlite3_close(db);
         return false;
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_connection = db;
     return true;
 }

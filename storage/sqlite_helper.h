@@ -51,6 +51,7 @@ class SqliteHelper {
     static SqliteHelper& GetInstance();
 
     // Opens (creating when missing) the database file; false on failure.
+    // Statements wait up to five seconds for another connection's lock.
     bool Connect(const std::string& dbPath);
     // Closes the connection and forgets it; the instance stays usable.
     void Close();

@@ -6,11 +6,16 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace platform::http_internal {
+
+// The most bytes of an error answer's body (status 400 or above) that a
+// transfer keeps in memory; the transfer stops reading once it has them.
+constexpr size_t kMaxErrorBody = 64 * 1024;
 
 // Runs curl_global_init once per process, from whichever thread comes first.
 void EnsureCurlReady();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/http/curl_support.h"
+#include "platform/http/http_shutdown.h"
 
 namespace platform {
 
@@ -11,7 +12,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kMaxErrorBody = 1 << 20;
+using http_internal::kMaxErrorBody;
+
+constexpr long kReceiveBuffer = 256 * 1024;
+
+// One easy handle per thread, kept between calls so that its connection
+// cache lets the next call to the same server reuse the connection. A call
+// made while the thread's handle is busy (from inside a callback) gets a
+// handle of its own.
+class ThreadHandle {
+  public:
+    ~ThreadHandle() {
+        if (easy_ != nullptr) curl_easy_cleanup(easy_);
+    }
+    // A handle in its initial state, or nullptr when libcurl refused one.
+    CURL* Borrow() {
+        if (busy_) return curl_easy_init();
+        if (easy_ == nullptr) easy_ = curl_easy_init();
+        if (easy_ != nullptr) busy_ = true;
+        return easy_;
+    }
+    // Back to the initial state (no pointers into the finished call); the
+    // connections stay.
+    void Return(CURL* easy) {
+        if (easy == easy_) {
+            curl_easy_reset(easy_);
+            busy_ = false;
+        } else {
+            curl_easy_cleanup(easy);
+        }
+    }
+
+  private:
+    CURL* easy_ = nullptr;
+    bool busy_ = false;
+};
+
+thread_local ThreadHandle t_handle;
 
 // State of one call, seen by libcurl's callbacks.
 struct CallState {
@@ -23,6 +60,8 @@ struct CallState {
     bool headers_done = false;
     bool response_announced = false;
     bool stopped_by_callback = false;
+    bool error_body_full = false;
+    bool cancelled = false;
     std::string timeout_reason;
 
     std::chrono::milliseconds response_timeout{0};
@@ -77,7 +116,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* state_ptr) {
     if (state->response.status >= 400) {
         size_t room = kMaxErrorBody - std::min(kMaxErrorBody, state->response.error_body.size());
         state->response.error_body.append(data, std::min(room, total));
-        return total;
+        if (total < room) return total;
+        // Enough of an error page: the rest is not read.
+        state->error_body_full = true;
+        return 0;
     }
     state->response.bytes_received += total;
     if (state->on_body != nullptr && *state->on_body &&
@@ -91,6 +133,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* state_ptr) {
 // Enforces both time-outs; libcurl calls it at least about once a second.
 int OnProgress(void* state_ptr, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* state = static_cast<CallState*>(state_ptr);
+    if (HttpShutdown::Active()) {
+        state->cancelled = true;
+        return 1;
+    }
     auto now = Clock::now();
     if (dlnow != state->last_down || ulnow != state->last_up) {
         state->last_down = dlnow;
@@ -147,7 +193,12 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
         state.response.error = "Unsupported URL (only http and https): " + url;
         return state.response;
     }
-    CURL* easy = curl_easy_init();
+    if (HttpShutdown::Active()) {
+        state.response.outcome = HttpClientResponse::Outcome::Aborted;
+        state.response.error = HttpShutdown::kCancelledText;
+        return state.response;
+    }
+    CURL* easy = t_handle.Borrow();
     if (easy == nullptr) {
         state.response.error = "Cannot create the HTTP handle";
         return state.response;
@@ -170,6 +221,15 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(response_timeout_.count()));
     }
+    if (total_timeout_.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout_.count()));
+    }
+    if (low_speed_bytes_ > 0 && low_speed_time_.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes_);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(low_speed_time_.count()));
+    }
+    // A body moves in blocks of up to this size (one buffer per thread).
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -183,11 +243,15 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
     if (code == CURLE_OK && !state.response_announced && state.headers_done && !state.Announce()) {
         code = CURLE_WRITE_ERROR;
     }
-    curl_easy_cleanup(easy);
+    t_handle.Return(easy);
     curl_slist_free_all(header_list);
 
     HttpClientResponse& response = state.response;
-    if (!state.timeout_reason.empty() || code == CURLE_OPERATION_TIMEDOUT) {
+    if (state.error_body_full && code == CURLE_WRITE_ERROR) code = CURLE_OK;
+    if (state.cancelled) {
+        response.outcome = HttpClientResponse::Outcome::Aborted;
+        response.error = HttpShutdown::kCancelledText;
+    } else if (!state.timeout_reason.empty() || code == CURLE_OPERATION_TIMEDOUT) {
         response.outcome = HttpClientResponse::Outcome::TimedOut;
         response.error = state.timeout_reason.empty()
                              ? http_internal::CurlErrorText(code, error_buffer)

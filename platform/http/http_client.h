@@ -8,7 +8,15 @@
 // Time-outs: the response time-out bounds the wait from the start of the call
 // until the answer's headers have arrived (connecting included); the read and
 // write time-out bounds every pause of the transfer after that (no bytes for
-// that long ends it). Zero means no limit.
+// that long ends it); the total time-out bounds the whole call; the low-speed
+// limit ends a call that moves fewer than that many bytes a second on average
+// for that long (a server dripping bytes defeats the read time-out but not
+// this). Zero means no limit. The total and low-speed limits have defaults.
+//
+// Connections are kept per thread and reused by the next call on that thread
+// to the same server. HttpShutdown ends calls in flight (outcome Aborted) and
+// refuses new ones. An error answer's body is kept up to a small bound and
+// the rest of it is not read.
 
 #include <chrono>
 #include <cstdint>
@@ -37,7 +45,7 @@ struct HttpClientResponse {
     HttpHeaders headers;
     uint64_t bytes_received = 0;  // body bytes handed to the body callback
     std::string error;            // empty when completed with a status below 400
-    std::string error_body;       // body of an answer of 400 or above (not streamed)
+    std::string error_body;       // body of an answer of 400 or above (not streamed), bounded
 
     // Completed with a status below 400.
     bool Ok() const { return outcome == Outcome::Completed && status > 0 && status < 400; }
@@ -60,6 +68,12 @@ class HttpClient {
     void SetUserAgent(std::string user_agent) { user_agent_ = std::move(user_agent); }
     void SetResponseTimeout(std::chrono::milliseconds timeout) { response_timeout_ = timeout; }
     void SetReadWriteTimeout(std::chrono::milliseconds timeout) { read_write_timeout_ = timeout; }
+    void SetTotalTimeout(std::chrono::milliseconds timeout) { total_timeout_ = timeout; }
+    // Ends a call whose average speed stays below bytesPerSecond for `duration`.
+    void SetLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration) {
+        low_speed_bytes_ = bytesPerSecond;
+        low_speed_time_ = duration;
+    }
     // Adds a header to every later call.
     void AddHeader(std::string name, std::string value);
     // The Range header of every later call, e.g. "bytes=100-"; empty removes it.
@@ -79,6 +93,9 @@ class HttpClient {
     std::string user_agent_;
     std::chrono::milliseconds response_timeout_{0};
     std::chrono::milliseconds read_write_timeout_{0};
+    std::chrono::milliseconds total_timeout_{std::chrono::hours(1)};
+    long low_speed_bytes_ = 1024;
+    std::chrono::seconds low_speed_time_{30};
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string range_;
 };

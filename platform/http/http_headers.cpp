@@ -75,4 +75,32 @@ long long HttpHeaders::ContentLength() const {
     return value;
 }
 
+std::optional<ContentRange> HttpHeaders::GetContentRange() const {
+    auto it = map_.find(std::string_view("Content-Range"));
+    if (it == map_.end()) return std::nullopt;
+    std::string_view text = Trim(it->second);
+    if (!text.starts_with("bytes ")) return std::nullopt;
+    text.remove_prefix(6);
+    auto number = [](std::string_view digits, long long& out) {
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+               out >= 0;
+    };
+    auto dash = text.find('-');
+    auto slash = text.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
+        return std::nullopt;
+    }
+    ContentRange range;
+    if (!number(text.substr(0, dash), range.first) ||
+        !number(text.substr(dash + 1, slash - dash - 1), range.last) || range.last < range.first) {
+        return std::nullopt;
+    }
+    std::string_view total = text.substr(slash + 1);
+    if (total != "*") {
+        if (!number(total, range.total) || range.last >= range.total) return std::nullopt;
+    }
+    return range;
+}
+
 }  // namespace platform

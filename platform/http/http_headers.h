@@ -17,6 +17,13 @@ struct CaseInsensitiveLess {
 
 // Response or request headers by name. A name that arrives twice keeps both
 // values joined with ", " (the list form HTTP allows for repeated fields).
+// The Content-Range of a 206 answer: "bytes first-last/total".
+struct ContentRange {
+    long long first = 0;
+    long long last = 0;    // inclusive
+    long long total = -1;  // -1 when the server wrote "*"
+};
+
 class HttpHeaders {
   public:
     using Map = std::map<std::string, std::string, CaseInsensitiveLess>;
@@ -39,6 +46,10 @@ class HttpHeaders {
     // The Content-Length field as a number, or -1 when it is absent or not a
     // plain non-negative number.
     long long ContentLength() const;
+
+    // The Content-Range field, or nullopt when it is absent or not of the
+    // form "bytes first-last/total" (total may be "*").
+    std::optional<ContentRange> GetContentRange() const;
 
   private:
     Map map_;

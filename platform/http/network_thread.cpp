@@ -1,6 +1,7 @@
 #include "platform/http/network_thread.h"
 
 #include "platform/http/curl_support.h"
+#include "platform/http/http_shutdown.h"
 
 namespace platform::http_internal {
 
@@ -9,21 +10,42 @@ namespace {
 // Upper bound of one wait; abort requests and new work also wake it at once.
 constexpr int kPollMilliseconds = 200;
 
+// The shared instance, held for the process lifetime; requests hold their
+// own reference so that the thread outlives every request that may still
+// talk to it.
+struct SharedInstance {
+    std::mutex mutex;
+    std::shared_ptr<NetworkThread> instance;
+};
+
+SharedInstance& Shared() {
+    static SharedInstance shared;
+    return shared;
+}
+
 }  // namespace
 
 std::shared_ptr<NetworkThread> NetworkThread::Instance() {
-    // Held here for the process lifetime; requests hold their own reference so
-    // that the thread outlives every request that may still talk to it.
-    static std::mutex mutex;
-    static std::shared_ptr<NetworkThread> instance;
-    std::lock_guard lock(mutex);
-    if (!instance) instance = std::make_shared<NetworkThread>();
-    return instance;
+    SharedInstance& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.instance) shared.instance = std::make_shared<NetworkThread>();
+    return shared.instance;
+}
+
+void NetworkThread::WakeIfStarted() {
+    SharedInstance& shared = Shared();
+    std::shared_ptr<NetworkThread> instance;
+    {
+        std::lock_guard lock(shared.mutex);
+        instance = shared.instance;
+    }
+    if (instance) instance->Wake();
 }
 
 NetworkThread::NetworkThread() {
     EnsureCurlReady();
     multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -68,9 +90,10 @@ void NetworkThread::Run() {
             tasks.swap(tasks_);
             stop = stop_;
         }
+        const bool cancel = HttpShutdown::Active();
         for (auto& task : tasks) task();
         for (auto& transfer : incoming) {
-            if (stop || transfer->AbortRequested()) {
+            if (stop || cancel || transfer->AbortRequested()) {
                 transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
                 continue;
             }
@@ -84,7 +107,7 @@ void NetworkThread::Run() {
         if (stop) break;
 
         for (auto it = active_.begin(); it != active_.end();) {
-            if (it->second->AbortRequested()) {
+            if (cancel || it->second->AbortRequested()) {
                 auto transfer = std::move(it->second);
                 it = active_.erase(it);
                 curl_multi_remove_handle(multi_, transfer->Easy());

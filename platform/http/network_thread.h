@@ -3,8 +3,11 @@
 // handle, adds the easy handles of started transfers, drives them and hands
 // each one its final code. Started on first use; stopped (in-flight transfers
 // aborted, thread joined) when the last owner lets go, at the latest at
-// process exit. Start, Post and Wake may be called from any thread; the
-// transfers' callbacks run on the network thread only.
+// process exit. While HttpShutdown is active every transfer is aborted.
+// Connections are reused across transfers (the multi handle's cache), at most
+// kMaxHostConnections at once to one host; more transfers wait for one.
+// Start, Post and Wake may be called from any thread; the transfers'
+// callbacks run on the network thread only.
 
 #include <curl/curl.h>
 
@@ -33,6 +36,8 @@ class NetworkTransfer {
 
 class NetworkThread {
   public:
+    static constexpr long kMaxHostConnections = 16;
+
     // The shared instance, created (and its thread started) on first call.
     static std::shared_ptr<NetworkThread> Instance();
 
@@ -47,6 +52,9 @@ class NetworkThread {
     void Post(std::function<void()> task);
     // Interrupts the thread's wait so that it looks at abort requests at once.
     void Wake();
+    // Wakes the shared instance if it exists (shutdown: it then aborts every
+    // transfer); never creates it.
+    static void WakeIfStarted();
 
   private:
     void Run();

@@ -1,12 +1,15 @@
 #include "platform/http/web_request.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <system_error>
 
+#include "platform/archives/app_package.h"
 #include "platform/http/curl_support.h"
+#include "platform/http/http_shutdown.h"
 #include "platform/http/network_thread.h"
 
 namespace platform {
@@ -73,6 +76,12 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     int timeout_seconds = 0;
     std::optional<std::filesystem::path> file_path;
     FileMode file_mode = FileMode::Overwrite;
+    FileCheck file_check;
+    FileObserver file_observer;
+    long low_speed_bytes = 0;
+    int low_speed_seconds = 0;
+    uint64_t max_body = 0;    // 0: no limit
+    long receive_buffer = 0;  // 0: libcurl's default
 
     // Polled from any thread.
     std::atomic<bool> done{false};
@@ -82,6 +91,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
 
     // Results, readable once `done`.
     Result result = Result::InProgress;
+    bool body_limit_hit = false;
     long status = 0;
     HttpHeaders headers;
     std::string body;
@@ -103,6 +113,11 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_buffer_);
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
+        if (low_speed_bytes > 0 && low_speed_seconds > 0) {
+            curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes);
+            curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(low_speed_seconds));
+        }
+        if (receive_buffer > 0) curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, receive_buffer);
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Job::OnHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Job::OnBody);
@@ -135,6 +150,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         long final_status = 0;
         if (easy_ != nullptr) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &final_status);
         status = final_status;
+        // An error page cut at its bound ends as the error answer it is.
+        if (error_body_full_ && code == CURLE_WRITE_ERROR) code = CURLE_OK;
         bool complete = !aborted && code == CURLE_OK && !file_failed_;
         if (complete && file_path && method != HttpMethod::Head && IsSuccessStatus(status) &&
             !file_.is_open()) {
@@ -149,7 +166,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         }
         if (aborted) {
             result = Result::ConnectionError;
-            error = "Request aborted";
+            error = HttpShutdown::Active() && !AbortRequested() ? HttpShutdown::kCancelledText
+                                                                : "Request aborted";
         } else if (file_failed_) {
             result = Result::DataProcessingError;
             error = file_error_;
@@ -267,10 +285,26 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     // Sends body bytes to their place; returns the count taken (less stops curl).
     size_t Store(const char* data, size_t count) {
         received.fetch_add(count, std::memory_order_relaxed);
+        if (status < 400 && max_body > 0) {
+            success_bytes_ += count;
+            if (success_bytes_ > max_body) {
+                RefuseOverLimit("The body is longer than the limit of " + std::to_string(max_body) +
+                                " bytes");
+                return 0;
+            }
+        }
         bool to_file = file_path && IsSuccessStatus(status);
         if (!to_file) {
-            body.append(data, count);
-            return count;
+            if (status < 400) {
+                body.append(data, count);
+                return count;
+            }
+            size_t room =
+                http_internal::kMaxErrorBody - std::min(http_internal::kMaxErrorBody, body.size());
+            body.append(data, std::min(room, count));
+            if (count < room) return count;
+            error_body_full_ = true;  // enough of an error page: the rest is not read
+            return 0;
         }
         if (!file_.is_open() && !OpenFile()) return 0;
         file_.write(data, static_cast<std::streamsize>(count));
@@ -279,6 +313,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
             file_error_ = "Cannot write the file " + file_path->string();
             return 0;
         }
+        if (file_observer) file_observer(std::span<const char>(data, count));
         return count;
     }
 
@@ -297,9 +332,45 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
             }
         } else if (!self->headers.AddRawLine(line)) {
             // The blank line ends the header block.
-            self->expected.store(self->headers.ContentLength(), std::memory_order_relaxed);
+            long long length = self->headers.ContentLength();
+            self->expected.store(length, std::memory_order_relaxed);
+            if (self->max_body > 0 && self->status < 400 && length > 0 &&
+                static_cast<uint64_t>(length) > self->max_body) {
+                // Refused before any byte of it is taken.
+                self->RefuseOverLimit("The answer's length " + std::to_string(length) +
+                                      " is more than the limit of " +
+                                      std::to_string(self->max_body) + " bytes");
+                return 0;
+            }
+            if (!self->CheckFileAnswer()) return 0;
         }
         return total;
+    }
+
+    // Asks the file check about a 2xx answer before its body; false stops the
+    // transfer with nothing written.
+    bool CheckFileAnswer() {
+        if (!file_check || !file_path || !IsSuccessStatus(status) || file_.is_open()) return true;
+        FileVerdict verdict = file_check(status, headers);
+        switch (verdict.decision) {
+            case FileDecision::Write:
+                return true;
+            case FileDecision::WriteFromStart:
+                file_mode = FileMode::Overwrite;
+                return true;
+            case FileDecision::Refuse:
+                file_failed_ = true;
+                file_error_ = verdict.reason.empty() ? "The answer was refused" : verdict.reason;
+                return false;
+        }
+        return true;
+    }
+
+    // Ends the transfer as a data processing error: the body is too long.
+    void RefuseOverLimit(std::string reason) {
+        body_limit_hit = true;
+        file_failed_ = true;
+        file_error_ = std::move(reason);
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self_ptr) {
@@ -314,6 +385,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     const std::string empty_upload_;
     std::ofstream file_;
     bool file_failed_ = false;
+    bool error_body_full_ = false;
+    uint64_t success_bytes_ = 0;  // body bytes of answers below 400
     std::string file_error_;
     std::mutex wait_mutex_;
     std::condition_variable wait_cv_;
@@ -363,6 +436,36 @@ void WebRequest::SetOutputFile(std::filesystem::path path, FileMode mode) {
     job_->file_mode = mode;
 }
 
+void WebRequest::SetFileCheck(FileCheck check) {
+    if (sent_) return;
+    job_->file_check = std::move(check);
+}
+
+void WebRequest::SetFileObserver(FileObserver observer) {
+    if (sent_) return;
+    job_->file_observer = std::move(observer);
+}
+
+void WebRequest::SetMaxBodyBytes(uint64_t bytes) {
+    if (sent_) return;
+    job_->max_body = bytes;
+}
+
+void WebRequest::SetReceiveBuffer(long bytes) {
+    if (sent_) return;
+    job_->receive_buffer = bytes > 0 ? bytes : 0;
+}
+
+bool WebRequest::BodyLimitExceeded() const {
+    return IsDone() && job_->body_limit_hit;
+}
+
+void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+    if (sent_) return;
+    job_->low_speed_bytes = bytesPerSecond > 0 ? bytesPerSecond : 0;
+    job_->low_speed_seconds = seconds > 0 ? seconds : 0;
+}
+
 void WebRequest::Send() {
     if (sent_) return;
     sent_ = true;
@@ -371,6 +474,12 @@ void WebRequest::Send() {
         return;
     }
     http_internal::UrlTarget target = http_internal::ClassifyUrl(url_);
+    // A package URL ("jar:file://PACKAGE!assets/ENTRY") is a local file of
+    // the application package, read like any other local path.
+    if (auto entry = AppPackage::ResolvePackageEntry(url_); entry && url_.starts_with("jar:file://")) {
+        target.kind = http_internal::UrlKind::LocalFile;
+        target.local_path = *entry;
+    }
     switch (target.kind) {
         case http_internal::UrlKind::Unsupported:
             job_->FailNow(Result::ConnectionError, target.reason);
@@ -387,6 +496,10 @@ void WebRequest::Send() {
         }
         case http_internal::UrlKind::Web:
             break;
+    }
+    if (HttpShutdown::Active()) {
+        job_->FailNow(Result::ConnectionError, HttpShutdown::kCancelledText);
+        return;
     }
     if (!job_->Prepare()) {
         job_->FailNow(Result::ConnectionError, job_->error);

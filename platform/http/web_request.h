@@ -15,8 +15,16 @@
 // Body: kept in memory, or written to a file (append or overwrite). Only the
 // body of a 2xx answer reaches the file, which is opened when the first body
 // bytes arrive (a 2xx answer without a body still creates or empties it); the
-// body of an error answer stays in memory (Text()/Data()) and the file is left
-// untouched.
+// body of an error answer stays in memory (Text()/Data()) up to a small bound
+// (the rest is not read) and the file is left untouched. A file check, when
+// set, sees a 2xx answer's status and headers before any body byte reaches
+// the file and decides where the body goes (a resumed download refuses a
+// range answer at the wrong offset); a file observer sees every block written
+// to the file. Both run on the network thread.
+//
+// Besides the time-out of the whole request, a low-speed limit ends a
+// transfer that stays too slow; HttpShutdown aborts web transfers in flight
+// and refuses new ones.
 //
 // Dropping the last reference to a request in flight aborts it; nothing of it
 // outlives the transfer on the network thread.
@@ -24,8 +32,10 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +65,19 @@ class WebRequest : public AsyncOperation {
     };
     enum class FileMode { Overwrite, Append };
 
+    // What a file target does with a 2xx answer's body.
+    enum class FileDecision {
+        Write,           // as the file mode says
+        WriteFromStart,  // overwrite the file whatever the mode
+        Refuse,          // write nothing: the request fails (DataProcessingError)
+    };
+    struct FileVerdict {
+        FileDecision decision = FileDecision::Write;
+        std::string reason;  // Refuse: the request's error text
+    };
+    using FileCheck = std::function<FileVerdict(long status, const HttpHeaders& headers)>;
+    using FileObserver = std::function<void(std::span<const char> written)>;
+
     explicit WebRequest(std::string url, HttpMethod method = HttpMethod::Get);
     ~WebRequest() override;
     WebRequest(const WebRequest&) = delete;
@@ -73,6 +96,21 @@ class WebRequest : public AsyncOperation {
     void SetTimeout(int seconds);
     // Writes a 2xx body to the file instead of memory.
     void SetOutputFile(std::filesystem::path path, FileMode mode);
+    // Called once per web answer of 2xx, before its body reaches the file.
+    void SetFileCheck(FileCheck check);
+    // Called with each block once it is written to the file.
+    void SetFileObserver(FileObserver observer);
+    // Ends the transfer when it moves fewer than bytesPerSecond on average for
+    // `seconds` (0 turns it off, the default).
+    void SetLowSpeedLimit(long bytesPerSecond, int seconds);
+    // The most body bytes an answer below 400 may bring (0, the default: no
+    // limit). A longer answer, or one whose Content-Length says it is longer,
+    // ends as a DataProcessingError; a file target keeps what was written.
+    void SetMaxBodyBytes(uint64_t bytes);
+    // The size of the transfer's receive buffer (0, the default: libcurl's
+    // own, 16 KiB). A large body moves in fewer, larger blocks with a larger
+    // one; each request in flight holds its buffer.
+    void SetReceiveBuffer(long bytes);
 
     // Starts the transfer; a second call does nothing.
     void Send();
@@ -95,6 +133,8 @@ class WebRequest : public AsyncOperation {
     bool IsHttpError() const { return result() == Result::ProtocolError; }
     // "InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError".
     std::string_view ResultName() const;
+    // True when the request ended because of SetMaxBodyBytes.
+    bool BodyLimitExceeded() const;
     // The answer's status; 0 when none arrived.
     long ResponseCode() const;
     // Empty when the request succeeded.

@@ -2,17 +2,18 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <cctype>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
 
 #include "platform/engine/log.h"
+#include "platform/java/java_bridge.h"
 
 namespace platform {
 namespace {
@@ -168,7 +169,10 @@ std::optional<JavaResult> DesktopJavaHost::DeviceFact(const std::string& method)
     if (method == "getNtUTS" || method == "getRNtUTS") return NowSeconds();
     if (method == "iNCn") return 1;  // connected
     if (method == "isPad" || method == "iIneX") return 0;
-    if (method == "getBiDid") return DeviceId();
+    if (method == "getBiDid" || method == "gtTGDID") return DeviceId();
+    if (method == "gElBd")
+        return "Device: desktop player\nSystem: Linux\nApp: 1.0.25 (25)\nLanguage: " + language +
+               "_" + country + "\nDevice id: " + DeviceId();
     // Rewarded videos and banners are always loaded on the desktop.
     if (method == "iCSRVWA" || method == "iCSRVG" || method == "iCSRVSG" || method == "iSFB")
         return 1;
@@ -194,7 +198,17 @@ JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::
             AppendEvent(method, args);
             return std::monostate{};
         }
+        if (auto answer = Interaction(method, args); answer && TypeOf(*answer) == resultType)
+            return *answer;
         if (auto fact = DeviceFact(method); fact && TypeOf(*fact) == resultType) return *fact;
+    }
+    if (className == kToolExtraClass) {
+        if (method == "getInternalPath" && resultType == JavaType::String)
+            return internalStorage_.string();
+        if (method == "moveTaskToBack" && resultType == JavaType::Void) {
+            Log::Info("DesktopJavaHost: the app moves to the background");
+            return std::monostate{};
+        }
     }
     return Unknown(className, method, resultType);
 }
@@ -213,8 +227,93 @@ JavaResult DesktopJavaHost::CallInstance(const std::string& className, JavaObjec
     return Unknown(className, method, resultType);
 }
 
+std::optional<JavaResult> DesktopJavaHost::Interaction(const std::string& method,
+                                                       const std::vector<JavaArg>& args) {
+    if (method == "sbUCBFns") {
+        if (args.size() == 3 && std::holds_alternative<int>(args[0])) {
+            std::lock_guard lock(mutex_);
+            subscriptions_[std::get<int>(args[0])] = {TextArg(args, 1), TextArg(args, 2)};
+        }
+        return std::monostate{};
+    }
+    if (method == "QXpae" || method == "QXpaeS") {
+        // Purchase id, success, custom data, order id, restore.
+        int order = 0;
+        {
+            std::lock_guard lock(mutex_);
+            order = ++orders_;
+        }
+        const std::string custom = method == "QXpaeS" ? TextArg(args, 2) : std::string();
+        Callback(
+            {kPurchaseCustomEvent, kPurchaseEvent},
+            TextArg(args, 0) + "##1##" + custom + "##DESKTOP." + std::to_string(order) + "##0");
+        return std::monostate{};
+    }
+    if (method == "QXLgFb" || method == "QXLgFbWFd") {
+        {
+            std::lock_guard lock(mutex_);
+            facebookLoggedIn_ = true;
+        }
+        Callback({kFacebookLoginSuccessEvent}, "");
+        return std::monostate{};
+    }
+    if (method == "QXLgGg") {
+        {
+            std::lock_guard lock(mutex_);
+            googleLoggedIn_ = true;
+        }
+        Callback({kGoogleLoginSuccessEvent}, "");
+        return std::monostate{};
+    }
+    if (method == "QXLtFb" || method == "QXLtGg") {
+        std::lock_guard lock(mutex_);
+        (method == "QXLtFb" ? facebookLoggedIn_ : googleLoggedIn_) = false;
+        return std::monostate{};
+    }
+    if (method == "iFAlL" || method == "iGgAlL") {
+        std::lock_guard lock(mutex_);
+        return (method == "iFAlL" ? facebookLoggedIn_ : googleLoggedIn_) ? 1 : 0;
+    }
+    if (method == "gFbUId" || method == "gGgUId") {
+        std::lock_guard lock(mutex_);
+        bool in = method == "gFbUId" ? facebookLoggedIn_ : googleLoggedIn_;
+        return in ? (method == "gFbUId" ? "fb-" : "gg-") + DeviceIdLocked() : std::string();
+    }
+    if (method == "gFbUNa" || method == "gGgUNa") {
+        std::lock_guard lock(mutex_);
+        bool in = method == "gFbUNa" ? facebookLoggedIn_ : googleLoggedIn_;
+        return in ? std::string("Desktop Player") : std::string();
+    }
+    if (method == "ulFiEF") {
+        nlohmann::json line = {
+            {"method", method}, {"game", TextArg(args, 0)}, {"file", TextArg(args, 1)}};
+        AppendLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return std::monostate{};
+    }
+    return std::nullopt;
+}
+
+void DesktopJavaHost::Callback(std::initializer_list<int> events, const std::string& text) {
+    std::optional<std::pair<std::string, std::string>> target;
+    {
+        std::lock_guard lock(mutex_);
+        for (int event : events) {
+            if (auto it = subscriptions_.find(event); it != subscriptions_.end()) {
+                target = it->second;
+                break;
+            }
+        }
+    }
+    if (!target) return;  // nobody listens for it: the SDK drops the event
+    JavaBridge::SendMessage(target->first, target->second, text);
+}
+
 std::string DesktopJavaHost::DeviceId() {
     std::lock_guard lock(mutex_);
+    return DeviceIdLocked();
+}
+
+std::string DesktopJavaHost::DeviceIdLocked() {
     if (!deviceId_) deviceId_ = LoadOrCreateDeviceId(writableData_);
     return *deviceId_;
 }
@@ -228,8 +327,10 @@ void DesktopJavaHost::AppendEvent(const std::string& method, const std::vector<J
     } else {
         line["params"] = properties;
     }
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    AppendLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
+void DesktopJavaHost::AppendLine(const std::string& text) {
     std::lock_guard lock(mutex_);
     std::error_code ec;
     if (eventsFile_.has_parent_path()) fs::create_directories(eventsFile_.parent_path(), ec);

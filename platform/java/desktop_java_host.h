@@ -6,13 +6,20 @@
 // appended as one JSON line to the events file) - and the device facts a
 // phone would give: SDK and app versions, free memory and disk, language and
 // country (from LANG), network time, a connected network and a ready
-// rewarded video. The player may add answers of its own (SetProvider). Any
-// other method is logged once per (class, method) and answered with its
-// result type's default.
+// rewarded video, a device text for mails, an analytics distinct id. It
+// keeps the callback subscriptions ("sbUCBFns") and answers a purchase
+// ("QXpae", "QXpaeS") and a Facebook or Google login with the success callback
+// to the subscribed receiver, as a store or login dialog would once the user
+// agrees; the exception report upload ("ulFiEF") is written to the events
+// file. On `com.tolvane.gameframework.GameAndroidToolExtra` it answers
+// "getInternalPath" and "moveTaskToBack". The player may add answers of its
+// own (SetProvider). Any other method is logged once per (class, method) and
+// answered with its result type's default.
 // Thread-safe: calls may come from any thread.
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,7 +35,13 @@ namespace platform {
 class DesktopJavaHost : public JavaHost {
   public:
     static constexpr const char* kSdkClass = "com.zarp.sdk.base.QXSDK";
+    static constexpr const char* kToolExtraClass = "com.tolvane.gameframework.GameAndroidToolExtra";
     static constexpr const char* kDeviceIdFile = "device_id.txt";
+    // Event kinds the host answers (the SDK's numbering).
+    static constexpr int kPurchaseEvent = 2;
+    static constexpr int kFacebookLoginSuccessEvent = 23;
+    static constexpr int kGoogleLoginSuccessEvent = 75;
+    static constexpr int kPurchaseCustomEvent = 88;
 
     DesktopJavaHost(std::filesystem::path internalStorage, std::filesystem::path writableData,
                     std::filesystem::path eventsFile, bool verbose);
@@ -52,7 +65,14 @@ class DesktopJavaHost : public JavaHost {
   private:
     // The built-in device fact for an SDK method, if it has one.
     std::optional<JavaResult> DeviceFact(const std::string& method);
+    // The answers that change state: subscriptions, purchases, logins.
+    std::optional<JavaResult> Interaction(const std::string& method,
+                                          const std::vector<JavaArg>& args);
+    // Sends the message subscribed for the first of `events` that has one.
+    void Callback(std::initializer_list<int> events, const std::string& text);
     void AppendEvent(const std::string& method, const std::vector<JavaArg>& args);
+    void AppendLine(const std::string& text);
+    std::string DeviceIdLocked();  // mutex_ held
     JavaResult Unknown(const std::string& className, const std::string& method,
                        JavaType resultType);
 
@@ -65,6 +85,10 @@ class DesktopJavaHost : public JavaHost {
     std::optional<std::string> deviceId_;
     std::set<std::pair<std::string, std::string>> reported_;
     std::map<std::pair<std::string, std::string>, Provider> providers_;
+    std::map<int, std::pair<std::string, std::string>> subscriptions_;  // event -> object, method
+    bool facebookLoggedIn_ = false;
+    bool googleLoggedIn_ = false;
+    int orders_ = 0;
     JavaObjectId nextObject_ = 1;
 };
 

@@ -14,8 +14,9 @@ namespace platform::tween {
 
 struct TweenState {
     Ref<SceneObject> target;
-    ui::Vector3 from;
-    ui::Vector3 to;
+    // Writes the value at eased fraction e (1 at the end); false when what it
+    // animates is gone.
+    std::function<bool(float e)> apply;
     float duration = 0;
     Ease ease = Ease::OutQuad;
     double elapsed = 0;
@@ -34,6 +35,16 @@ float Lerp(float a, float b, float t) {
 class TweenRunner : public Component {
   public:
     void Add(std::shared_ptr<TweenState> state) { tweens_.push_back(std::move(state)); }
+    size_t KillOn(const SceneObject* target) {
+        size_t n = 0;
+        for (auto& t : tweens_)
+            if (!t->ended && t->target.get() == target) {
+                t->ended = true;
+                t->onComplete = nullptr;
+                ++n;
+            }
+        return n;
+    }
     size_t Count() const {
         return static_cast<size_t>(
             std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->ended; }));
@@ -50,16 +61,11 @@ class TweenRunner : public Component {
   private:
     static void Step(TweenState& t) {
         if (t.ended || Time::frameCount() <= t.createdFrame) return;
-        auto placement = ui::Placement::Of(t.target);
-        if (!placement) {  // the target is gone: end quietly
-            t.ended = true;
-            return;
-        }
         t.elapsed += Time::deltaTime();
         float fraction = t.duration > 0 ? static_cast<float>(t.elapsed / t.duration) : 1.0f;
         if (fraction >= 1.0f) {
-            placement->SetLocalScale(t.to);
             t.ended = true;
+            if (!t.apply(1.0f)) return;  // the target is gone: end quietly
             if (auto hook = std::move(t.onComplete)) {
                 try {
                     hook();
@@ -71,9 +77,7 @@ class TweenRunner : public Component {
             }
             return;
         }
-        float e = Evaluate(t.ease, fraction);
-        placement->SetLocalScale(
-            {Lerp(t.from.x, t.to.x, e), Lerp(t.from.y, t.to.y, e), Lerp(t.from.z, t.to.z, e)});
+        if (!t.apply(Evaluate(t.ease, fraction))) t.ended = true;
     }
 
     std::vector<std::shared_ptr<TweenState>> tweens_;
@@ -121,20 +125,76 @@ bool TweenHandle::IsPlaying() const {
     return s && !s->ended;
 }
 
-TweenHandle Tween::ScaleTo(const Ref<SceneObject>& target, ui::Vector3 to, float duration,
-                           Ease ease) {
-    auto placement = ui::Placement::Of(target);
-    if (!placement) return {};
+namespace {
+
+TweenHandle Start(const Ref<SceneObject>& target, std::function<bool(float)> apply,
+                  float duration, Ease ease) {
     auto state = std::make_shared<TweenState>();
     state->target = target;
-    state->from = placement->localScale();
-    state->to = to;
+    state->apply = std::move(apply);
     state->duration = duration;
     state->ease = ease;
     state->createdFrame = Time::frameCount();
     TweenHandle handle(state);
     Runner(true)->Add(std::move(state));
     return handle;
+}
+
+}  // namespace
+
+TweenHandle Tween::ScaleTo(const Ref<SceneObject>& target, ui::Vector3 to, float duration,
+                           Ease ease) {
+    auto placement = ui::Placement::Of(target);
+    if (!placement) return {};
+    const ui::Vector3 from = placement->localScale();
+    return Start(
+        target,
+        [target, from, to](float e) {
+            auto p = ui::Placement::Of(target);
+            if (!p) return false;
+            p->SetLocalScale(e >= 1.0f ? to
+                                       : ui::Vector3{Lerp(from.x, to.x, e), Lerp(from.y, to.y, e),
+                                                     Lerp(from.z, to.z, e)});
+            return true;
+        },
+        duration, ease);
+}
+
+TweenHandle Tween::LocalMoveXTo(const Ref<SceneObject>& target, float x, float duration,
+                                Ease ease) {
+    auto placement = ui::Placement::Of(target);
+    if (!placement) return {};
+    const float from = placement->localPosition().x;
+    return Start(
+        target,
+        [target, from, x](float e) {
+            auto p = ui::Placement::Of(target);
+            if (!p) return false;
+            ui::Vector3 lp = p->localPosition();
+            lp.x = e >= 1.0f ? x : Lerp(from, x, e);
+            p->SetLocalPosition(lp);
+            return true;
+        },
+        duration, ease);
+}
+
+TweenHandle Tween::ValueTo(const Ref<SceneObject>& owner, float from, float to, float duration,
+                           std::function<void(float)> set, Ease ease) {
+    if (!owner || !set) return {};
+    return Start(
+        owner,
+        [owner, from, to, set = std::move(set)](float e) {
+            if (!owner) return false;
+            set(e >= 1.0f ? to : Lerp(from, to, e));
+            return true;
+        },
+        duration, ease);
+}
+
+size_t Tween::Kill(const Ref<SceneObject>& target) {
+    auto runner = Runner(false);
+    auto* t = target.get();
+    return runner && t ? runner->KillOn(t) : 0;
 }
 
 size_t Tween::ActiveCount() {

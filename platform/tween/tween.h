@@ -1,5 +1,6 @@
 #pragma once
-// Tween: animates the local scale of a scene object towards a target value
+// Tween: animates a value of a scene object (its local scale, its local x,
+// or any float through a setter, such as a sound's volume) towards a target
 // over a time, with an easing curve and a completion hook.
 //
 // Tweens are driven by frames: a runner component on a hidden scene object
@@ -7,7 +8,7 @@
 // tween by the scaled frame time in its per-frame update. A tween starts
 // counting in the frame after the one in which it was made, so a one-second
 // tween made at time T completes in the first frame at or after T + 1. The
-// start value is the target's scale when the tween is made. A tween whose
+// start value is the target's value when the tween is made. A tween whose
 // target is destroyed ends without calling its completion hook; the runner
 // keeps going while the target object is inactive.
 //
@@ -54,6 +55,17 @@ class Tween {
     // An empty target gives a handle that is not playing.
     static TweenHandle ScaleTo(const Ref<SceneObject>& target, ui::Vector3 to, float duration,
                                Ease ease = Ease::OutQuad);
+    // Animates target's local x to `x`; y and z are left as they are.
+    static TweenHandle LocalMoveXTo(const Ref<SceneObject>& target, float x, float duration,
+                                    Ease ease = Ease::OutQuad);
+    // Calls set with the value from `from` to `to`; the tween belongs to
+    // owner and ends quietly with it.
+    static TweenHandle ValueTo(const Ref<SceneObject>& owner, float from, float to,
+                               float duration, std::function<void(float)> set,
+                               Ease ease = Ease::Linear);
+    // Stops every running tween of target where it is, without completion
+    // hooks; the number stopped.
+    static size_t Kill(const Ref<SceneObject>& target);
     // Running tweens in the current scene.
     static size_t ActiveCount();
 };

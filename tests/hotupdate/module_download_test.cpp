@@ -8,6 +8,7 @@
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
+#include "net/download_file_mac.h"
 #include "support/bootstrap_fixture.h"
 #include "support/http_test_server.h"
 
@@ -441,4 +442,21 @@ TEST(ConfigAddress, HttpsAlwaysPlainHttpOnlyOnLoopbackOrWhenAllowed) {
     }
     HotUpdateInfo::Reset();
     EXPECT_FALSE(HotUpdateInfo::allowPlainHttpCdn);
+}
+
+TEST_F(ModuleDownload, ConfigurationLargerThanTheDownloadLimitFails) {
+    using QXGameFramework::Download::DownloadFileMac;
+    auto saved = DownloadFileMac::Settings();
+    auto settings = saved;
+    settings.maxConfigBytes = 64;  // the row alone is longer
+    DownloadFileMac::SetSettings(settings);
+    Publish(Row("GameMain_25", updateSha));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    bool failed = TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; });
+    DownloadFileMac::SetSettings(saved);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(EventCount("kvt_download_hu_config_success"), 0u);
+    EXPECT_EQ(EventCount("kvt_dll"), 0u);
+    EXPECT_FALSE(fs::exists(Internal("downloadConfig/config.csv")));
 }

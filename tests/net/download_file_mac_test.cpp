@@ -5,6 +5,7 @@
 #include "net/download_file_mac.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <optional>
@@ -324,6 +325,70 @@ TEST_F(DownloadZipTest, HostileOrDamagedArchivesFailAsUnzipErrors) {
         EXPECT_FALSE(fs::exists("/tmp/qx_escaped_abs.txt"));
         EXPECT_FALSE(fs::is_symlink(dir_.path() / "unzip" / "inner" / "link"));
     }
+}
+
+// A stored (uncompressed) entry whose headers declare `declared` bytes while
+// it holds more: the sizes in the local and central headers are rewritten.
+std::string LyingZip(const fs::path& path, const std::string& content, uint32_t declared) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    zip_int64_t index = zip_file_add(archive, "big.bin", source, ZIP_FL_OVERWRITE);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    zip_close(archive);
+    std::string bytes = qxtest::ReadFile(path);
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    // Local header: uncompressed size at offset 22; central header at 24.
+    put32(22, declared);
+    size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    put32(central + 24, declared);
+    return bytes;
+}
+
+// Archives past the expansion limits (entries, total bytes) or holding more
+// than an entry declares fail as unzip errors, and neither the archive nor a
+// partial copy is left on the disk.
+TEST_F(DownloadZipTest, ExpansionLimitsFailAndLeaveNothingBehind) {
+    const auto saved = DownloadFileMac::Settings();
+    QXGameFramework::Download::DownloadSettings small = saved;
+    small.maxUnzipEntries = 3;
+    small.maxUnzipBytes = 100000;
+    DownloadFileMac::SetSettings(small);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // part of the error text
+    };
+    const std::vector<Case> cases = {
+        {"too many entries", Zip({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}), "entries"},
+        {"too large", Zip({{"a.txt", std::string(60000, 'a')}, {"b.txt", std::string(60000, 'b')}}),
+         "bytes"},
+        {"more than declared", LyingZip(dir_.path() / "lying.zip", std::string(50000, 'x'), 100),
+         "declares"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path() / "unzip");
+        fs::remove_all(dir_.path() / "dl");
+        DownloadFileMac* mac = nullptr;
+        auto unit = RunZip(c.bytes, mac);
+        EXPECT_EQ(mac->GetState(), DownloadMacState::Error);
+        std::string prefix = "DownloadFileMac Unzip " + unit->unzipPath + " Exception : ";
+        EXPECT_EQ(mac->GetError().rfind(prefix, 0), 0u) << mac->GetError();
+        EXPECT_NE(mac->GetError().find(c.reason), std::string::npos) << mac->GetError();
+        EXPECT_FALSE(fs::exists(unit->savePath));
+        EXPECT_FALSE(fs::exists(Temp(*unit)));
+        EXPECT_FALSE(fs::exists(unit->unzipPath) && !fs::is_empty(unit->unzipPath));
+    }
+    // Within the limits the same archives extract.
+    DownloadFileMac::SetSettings(saved);
+    fs::remove_all(dir_.path() / "unzip");
+    DownloadFileMac* mac = nullptr;
+    auto unit = RunZip(cases[1].bytes, mac);
+    EXPECT_EQ(mac->GetState(), DownloadMacState::Complete) << mac->GetError();
+    EXPECT_EQ(fs::file_size(fs::path(unit->unzipPath) / "b.txt"), 60000u);
 }
 
 TEST(DownloadDelectDirTest, EmptiesTheFolderAndIgnoresAMissingOne) {

@@ -21,6 +21,7 @@
 #include "platform/engine/player.h"
 #include "support/http_test_server.h"
 #include "support/log_capture.h"
+#include "support/scripted_server.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -66,7 +67,7 @@ platform::Routine StartOf(DownloadFileMac& mac, Kind kind) {
 }
 
 // Method and Range header of each request the server saw.
-using Asked = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using Asked = qxtest::ScriptedServer::Asked;
 
 Asked AskedOf(const std::vector<qxtest::HttpTestServer::Request>& requests) {
     Asked out;
@@ -80,56 +81,9 @@ size_t CountMethod(const Asked& asked, const std::string& method) {
     return n;
 }
 
-// A tiny server whose answers are written by the test; records Range headers.
-class ScriptedServer {
-  public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    explicit ScriptedServer(Handler handler) : handler_(std::move(handler)) {
-        server_.set_keep_alive_max_count(1);
-        server_.Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
-            {
-                std::lock_guard lock(mutex_);
-                asked_.emplace_back(q.method, q.has_header("Range")
-                                                  ? std::optional(q.get_header_value("Range"))
-                                                  : std::nullopt);
-            }
-            const_cast<httplib::Request&>(q).ranges.clear();  // answered by the script
-            handler_(q, r);
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~ScriptedServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    Asked asked() const {
-        std::lock_guard lock(mutex_);
-        return asked_;
-    }
+using qxtest::ScriptedServer;
 
-  private:
-    Handler handler_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    Asked asked_;
-};
-
-// "bytes=a-b" or "bytes=a-" of a request, against a body of `size` bytes.
-std::pair<size_t, size_t> RangeOf(const httplib::Request& q, size_t size) {
-    std::string h = q.get_header_value("Range");
-    if (h.rfind("bytes=", 0) != 0) return {0, size - 1};
-    auto dash = h.find('-');
-    size_t first = std::stoull(h.substr(6, dash - 6));
-    size_t last = dash + 1 < h.size() ? std::stoull(h.substr(dash + 1)) : size - 1;
-    return {first, std::min(last, size - 1)};
-}
+using qxtest::RangeOf;
 
 int64_t TempFileSize(const fs::path& path) {
     std::error_code ec;
@@ -524,6 +478,8 @@ TEST_F(DownloadRoutinesTest, UrlHoldingAPlaceholderStaysWhole) {
     unit->downErrorCount = 1;
     auto mac = RunToEnd(unit, Kind::Direct);
     EXPECT_EQ(mac->GetState(), DownloadMacState::Error);
-    EXPECT_EQ(mac->GetError().rfind("DownloadRoutineHandlerFileDirect downloadRequest 1 " + url + " ", 0), 0u)
+    EXPECT_EQ(
+        mac->GetError().rfind("DownloadRoutineHandlerFileDirect downloadRequest 1 " + url + " ", 0),
+        0u)
         << mac->GetError();
 }

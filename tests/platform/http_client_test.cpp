@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/log.h"
+#include "platform/http/http_shutdown.h"
 #include "support/http_test_server.h"
 
 namespace {
@@ -148,6 +149,56 @@ TEST_F(HttpClientTest, ErrorStatusKeepsItsBodyOutOfTheStream) {
     EXPECT_FALSE(response.error.empty());
     EXPECT_EQ(response.error_body, "no such file");
     EXPECT_TRUE(body.empty());
+}
+
+// A huge error page is not read past a small bound.
+TEST_F(HttpClientTest, HugeErrorBodyIsBounded) {
+    const std::string page = qxtest::HttpTestServer::MakeContent(8u << 20, 5);
+    server_.SetFault("/big.bin", Fault{.status = 500, .body = page});
+    std::string body;
+    auto response = Fetch("/big.bin", body);
+    EXPECT_EQ(response.outcome, Outcome::Completed) << response.error;
+    EXPECT_EQ(response.status, 500);
+    EXPECT_GT(response.error_body.size(), 0u);
+    EXPECT_LE(response.error_body.size(), 64u * 1024);
+    EXPECT_EQ(page.compare(0, response.error_body.size(), response.error_body), 0);
+    EXPECT_TRUE(body.empty());
+}
+
+// A slow body that keeps the read time-out happy ends by the low-speed limit
+// or by the total time-out; shutdown ends a call at once.
+TEST_F(HttpClientTest, LowSpeedTotalTimeOutAndShutdownEndASlowBody) {
+    server_.SetFault("/big.bin",
+                     Fault{.chunk_size = 100, .chunk_delay = std::chrono::milliseconds(50)});
+    struct Case {
+        const char* name;
+        long lowSpeed;
+        std::chrono::milliseconds total;
+        bool shutdown;
+        Outcome outcome;
+    };
+    for (const Case& c :
+         {Case{"low speed", 10000, std::chrono::hours(1), false, Outcome::TimedOut},
+          Case{"total", 0, std::chrono::milliseconds(700), false, Outcome::TimedOut},
+          Case{"shutdown", 0, std::chrono::hours(1), true, Outcome::Aborted}}) {
+        SCOPED_TRACE(c.name);
+        HttpClient client;
+        client.SetReadWriteTimeout(std::chrono::seconds(10));
+        client.SetLowSpeedLimit(c.lowSpeed, std::chrono::seconds(1));
+        client.SetTotalTimeout(c.total);
+        size_t got = 0;
+        auto response = client.Get(server_.Url("/big.bin"), [&](std::span<const char> block) {
+            got += block.size();
+            if (c.shutdown && got >= 500) platform::HttpShutdown::Begin();
+            return true;
+        });
+        platform::HttpShutdown::Reset();
+        EXPECT_EQ(response.outcome, c.outcome) << response.error;
+        EXPECT_LT(got, content_.size());
+        if (c.shutdown) {
+            EXPECT_EQ(response.error, platform::HttpShutdown::kCancelledText);
+        }
+    }
 }
 
 TEST_F(HttpClientTest, CutConnectionAndRefusedTargetsAreNetworkErrors) {

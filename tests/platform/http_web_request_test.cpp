@@ -206,6 +206,67 @@ TEST_F(WebRequestTest, ErrorStatusBodyStaysInMemoryAndNeverReachesTheFile) {
     }
 }
 
+// A huge error page (a 500 with megabytes of body) is kept only up to a small
+// bound, in memory and with a file target alike; the answer stays the
+// protocol error it is.
+TEST_F(WebRequestTest, HugeErrorBodyIsBounded) {
+    const std::string page = qxtest::HttpTestServer::MakeContent(8u << 20, 3);
+    server_.SetFault("/data.bin", Fault{.status = 500, .body = page});
+    for (bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "file target" : "memory");
+        auto request = WebRequest::Get(server_.Url("/data.bin"));
+        if (toFile) request->SetOutputFile(dir_ / "never.bin", WebRequest::FileMode::Append);
+        Run(request);
+        EXPECT_EQ(request->result(), WebRequest::Result::ProtocolError) << request->Error();
+        EXPECT_EQ(request->ResponseCode(), 500);
+        EXPECT_EQ(request->Error(), "HTTP/1.1 500 error");
+        EXPECT_GT(request->Text().size(), 0u);
+        EXPECT_LE(request->Text().size(), 64u * 1024);
+        EXPECT_EQ(page.compare(0, request->Text().size(), request->Text()), 0);
+        EXPECT_FALSE(fs::exists(dir_ / "never.bin"));
+    }
+}
+
+// The file check decides before the body where it goes: as the mode says,
+// from the start, or nowhere (the request then fails with its reason); the
+// observer sees exactly the bytes written.
+TEST_F(WebRequestTest, FileCheckPlacesOrRefusesTheBody) {
+    using Decision = WebRequest::FileDecision;
+    struct Case {
+        Decision decision;
+        std::string expected;  // the file afterwards
+    };
+    for (const Case& c :
+         {Case{Decision::Write, "kept" + content_}, Case{Decision::WriteFromStart, content_},
+          Case{Decision::Refuse, "kept"}}) {
+        fs::path target = dir_ / "checked.bin";
+        WriteFile(target, "kept");
+        auto request = WebRequest::Get(server_.Url("/data.bin"));
+        request->SetOutputFile(target, WebRequest::FileMode::Append);
+        long seenStatus = 0;
+        request->SetFileCheck([&](long status, const platform::HttpHeaders& headers) {
+            seenStatus = status;
+            EXPECT_EQ(headers.ContentLength(), static_cast<long long>(content_.size()));
+            return WebRequest::FileVerdict{c.decision, "refused by the test"};
+        });
+        auto observed = std::make_shared<std::string>();
+        request->SetFileObserver([observed](std::span<const char> bytes) {
+            observed->append(bytes.data(), bytes.size());
+        });
+        Run(request);
+        EXPECT_EQ(seenStatus, 200);
+        EXPECT_TRUE(ReadFile(target) == c.expected);
+        if (c.decision == Decision::Refuse) {
+            EXPECT_EQ(request->result(), WebRequest::Result::DataProcessingError);
+            EXPECT_EQ(request->Error(), "refused by the test");
+            EXPECT_TRUE(observed->empty());
+        } else {
+            EXPECT_EQ(request->result(), WebRequest::Result::Success) << request->Error();
+            EXPECT_TRUE(*observed == content_);
+        }
+    }
+}
+
 TEST_F(WebRequestTest, CutConnectionIsAnErrorAndAResumeCompletesTheFile) {
     server_.SetFault("/data.bin", Fault{.cut_after = 70000, .chunk_size = 10000, .once = true});
     fs::path target = dir_ / "resume.bin";

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
@@ -175,6 +177,68 @@ TEST_F(JavaDesktopHostTest, UnknownMethodsAreLoggedOnceAndAnswerDefaults) {
     EXPECT_EQ(capture.Count("TolvaneTools.GetAppInstallInfo"), 1u);
     EXPECT_EQ(capture.Count("WebViewTools.closeHtml"), 1u);
     EXPECT_FALSE(fs::exists(events)) << "only the analytics calls write events";
+}
+
+}  // namespace
+
+namespace {
+
+using Sent = std::tuple<std::string, std::string, std::string>;
+
+TEST_F(JavaDesktopHostTest, PurchasesAndLoginsAnswerWithTheSubscribedSuccessCallback) {
+    auto host = MakeHost();
+    JavaBridge::InstallHost(host);
+    std::vector<Sent> sent;
+    JavaBridge::SetMessageSink([&](std::string o, std::string m, std::string t) {
+        sent.emplace_back(std::move(o), std::move(m), std::move(t));
+    });
+    auto sdk = JavaBridge::GetClass(kSdk);
+    // Nobody subscribed yet: the SDK drops the event.
+    sdk->CallStatic("QXpae", "gem_pack", 1);
+    EXPECT_TRUE(sent.empty());
+
+    sdk->CallStatic("sbUCBFns", 88, "QXSDKCallBackHelper", "PurchaseCallBack");
+    sdk->CallStatic("sbUCBFns", 23, "QXSDKCallBackHelper", "OnFacebookLoginSuccessCallBack");
+    sdk->CallStatic("sbUCBFns", 75, "Other", "OnGoogleLoginSuccessCallBack");
+    sdk->CallStatic("QXpaeS", "gem_pack", 1, "lvl#3 ü");
+    EXPECT_EQ(sdk->CallStatic<int>("iFAlL"), 0);
+    EXPECT_EQ(sdk->CallStatic<std::string>("gFbUId"), "");
+    sdk->CallStatic("QXLgFb");
+    sdk->CallStatic("QXLgGg");
+    EXPECT_EQ(sent,
+              (std::vector<Sent>{
+                  {"QXSDKCallBackHelper", "PurchaseCallBack", "gem_pack##1##lvl#3 ü##DESKTOP.2##0"},
+                  {"QXSDKCallBackHelper", "OnFacebookLoginSuccessCallBack", ""},
+                  {"Other", "OnGoogleLoginSuccessCallBack", ""}}));
+    EXPECT_EQ(sdk->CallStatic<int>("iFAlL"), 1);
+    EXPECT_EQ(sdk->CallStatic<int>("iGgAlL"), 1);
+    EXPECT_EQ(sdk->CallStatic<std::string>("gFbUId"), "fb-" + host->DeviceId());
+    EXPECT_EQ(sdk->CallStatic<std::string>("gFbUNa"), "Desktop Player");
+    sdk->CallStatic("QXLtFb");
+    EXPECT_EQ(sdk->CallStatic<int>("iFAlL"), 0);
+}
+
+TEST_F(JavaDesktopHostTest, ToolHelperReportUploadAndMailFacts) {
+    auto host = MakeHost();
+    JavaBridge::InstallHost(host);
+    auto extra = JavaBridge::GetClass("com.tolvane.gameframework.GameAndroidToolExtra");
+    EXPECT_EQ(extra->CallStatic<std::string>("getInternalPath"), internal.string());
+    qxtest::LogCapture log;
+    extra->CallStatic("moveTaskToBack");
+    EXPECT_TRUE(log.Contains("the app moves to the background"));
+
+    auto sdk = JavaBridge::GetClass(kSdk);
+    sdk->CallStatic("ulFiEF", "QXGameFramework", "/x/Exception/id#2");
+    std::ifstream in(events);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(nlohmann::json::parse(line), (nlohmann::json{{"method", "ulFiEF"},
+                                                           {"game", "QXGameFramework"},
+                                                           {"file", "/x/Exception/id#2"}}));
+    EXPECT_EQ(sdk->CallStatic<std::string>("gtTGDID"), host->DeviceId());
+    EXPECT_NE(sdk->CallStatic<std::string>("gElBd").find("Device id: " + host->DeviceId()),
+              std::string::npos);
+    EXPECT_FALSE(log.Contains("no desktop answer"));
 }
 
 }  // namespace

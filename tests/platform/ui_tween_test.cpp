@@ -101,3 +101,35 @@ TEST_F(TweenTest, ZeroDurationJumpsToTargetOnFirstCountedFrame) {
 }
 
 }  // namespace
+
+TEST(PlacementWorldTest, WorldPointsRoundTripThroughScaledRotatedParents) {
+    platform::Log::SetConsole(false);
+    platform::Player player;
+    auto a = platform::SceneObject::Create("a");
+    auto b = platform::SceneObject::Create("b", a);
+    auto gap = platform::SceneObject::Create("gap", b);  // no placement: identity
+    auto c = platform::SceneObject::Create("c", gap);
+    auto pa = platform::ui::Placement::Of(a);
+    pa->SetLocalPosition({10, 20, 0});
+    pa->SetLocalScale({2, 2, 1});
+    auto pb = platform::ui::Placement::Of(b);
+    pb->SetLocalPosition({1, 0, 0});
+    pb->SetLocalRotationZ(90);
+    auto pc = platform::ui::Placement::Of(c);
+    pc->SetLocalPosition({0.1f, 0.2f, 0.3f});
+
+    // c's origin: b maps (0.1, 0.2) to (1 - 0.2, 0.1), a scales and offsets.
+    const platform::ui::Vector3 world = pc->position();
+    EXPECT_NEAR(world.x, 10 + 2 * 0.8f, 1e-5f);
+    EXPECT_NEAR(world.y, 20 + 2 * 0.1f, 1e-5f);
+    EXPECT_NEAR(world.z, 0.3f, 1e-6f);
+
+    const platform::ui::Vector3 back = pc->InverseTransformPoint(pc->TransformPoint({3, -4, 5}));
+    EXPECT_NEAR(back.x, 3, 1e-4f);
+    EXPECT_NEAR(back.y, -4, 1e-4f);
+    EXPECT_NEAR(back.z, 5, 1e-4f);
+
+    pc->SetPosition({0, 0, 0});
+    EXPECT_NEAR(pc->position().x, 0, 1e-4f);
+    EXPECT_NEAR(pc->position().y, 0, 1e-4f);
+}

@@ -8,55 +8,16 @@
 #include "platform/java/java_exception.h"
 #include "sdk/qxsdk.h"
 #include "sdk_test_util.h"
+#include "wrapper_rows.h"
 
 using platform::JavaArg;
 using platform::JavaNull;
 using platform::JavaResult;
 using platform::JavaType;
-using platform::RecordingJavaHost;
 using sdktest::kSdk;
 using sdktest::kTools;
+using sdktest::QXSDKWrapperTest;
 using TOLVANE::Tools::Wrapper::QXSDK;
-
-namespace {
-
-// One wrapper: the call it must make and what it must return.
-struct WrapperRow {
-    const char* name;
-    const char* className;
-    const char* method;
-    std::vector<JavaArg> args;
-    JavaType resultType;
-    JavaResult answer;                 // scripted Java answer
-    std::function<JavaResult()> call;  // runs the wrapper (bool as 1/0)
-    JavaResult expected;
-};
-
-class QXSDKWrapperTest : public sdktest::SdkTest {
-  protected:
-    void Check(const std::vector<WrapperRow>& rows) {
-        for (const auto& row : rows) {
-            SCOPED_TRACE(row.name);
-            host->Clear();
-            if (row.resultType != JavaType::Void)
-                host->SetAnswer(row.className, row.method, row.answer);
-            JavaResult got = row.call();
-            EXPECT_EQ(got, row.expected);
-            auto calls = host->Calls();
-            std::vector<RecordingJavaHost::Call> made;
-            for (auto& c : calls)
-                if (c.kind == RecordingJavaHost::CallKind::Static) made.push_back(c);
-            ASSERT_EQ(made.size(), 1u);
-            EXPECT_EQ(made[0].className, row.className);
-            EXPECT_EQ(made[0].method, row.method);
-            EXPECT_EQ(made[0].args, row.args);
-            EXPECT_EQ(made[0].resultType, row.resultType);
-            EXPECT_TRUE(made[0].attached);
-        }
-    }
-};
-
-}  // namespace
 
 TEST_F(QXSDKWrapperTest, DeviceSystemStorageAndTimeCallsPassTheirArgumentsInOrder) {
     Check({

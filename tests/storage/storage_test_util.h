@@ -25,12 +25,14 @@ struct Row {
     std::int64_t isUpdate = 0;
 };
 
-// A connection of the test's own; closed with the object.
+// A connection of the test's own; closed with the object. It waits for a
+// lock that the store's loop holds while it writes.
 class Db {
   public:
     explicit Db(const std::filesystem::path& file) {
         if (sqlite3_open(file.string().c_str(), &db_) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
     }
     ~Db() { sqlite3_close(db_); }
     Db(const Db&) = delete;

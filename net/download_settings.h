@@ -1,0 +1,34 @@
+#pragma once
+// DownloadSettings: the limits of the download subsystem, with their
+// defaults. A server or an archive from outside can make a transfer or an
+// extraction as long and as large as it likes; these bound both:
+//  - the largest configuration download (a unit's maxBytes: the bootstrap
+//    puts it on its configuration job);
+//  - the largest expansion of one archive in bytes and in entries (past them
+//    the job fails as an unzip error and the partial output is removed);
+//  - the total deadline of every blocking transfer and the low-speed limit of
+//    every transfer (a server that drips a byte a second fails the attempt
+//    instead of holding it for ever).
+// Read through DownloadFileMac::Settings(), replaced with SetSettings().
+// A plain value type.
+
+#include <cstdint>
+
+namespace QXGameFramework::Download {
+
+struct DownloadSettings {
+    // The configuration table is a small CSV file; 16 MiB leaves it ample room.
+    std::int64_t maxConfigBytes = std::int64_t{16} << 20;
+    // Sum of the sizes of the entries of one archive.
+    std::uint64_t maxUnzipBytes = std::uint64_t{1} << 30;
+    // Number of entries of one archive.
+    std::uint64_t maxUnzipEntries = 10000;
+    // Whole blocking request of Run, connecting included.
+    std::int32_t totalDeadlineSeconds = 3600;
+    // A transfer slower than lowSpeedBytesPerSecond on average for
+    // lowSpeedSeconds ends as a time-out (0 turns the limit off).
+    std::int32_t lowSpeedBytesPerSecond = 1024;
+    std::int32_t lowSpeedSeconds = 30;
+};
+
+}  // namespace QXGameFramework::Download

@@ -1,0 +1,366 @@
+// The packed-archive stand-in: format, opening rules, loads by name and type,
+// sub-objects, unloading, hostile images; object templates; the application
+// package's paths; the built-in resources.
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "platform/archives/app_package.h"
+#include "platform/archives/archive_manifest.h"
+#include "platform/archives/archive_writer.h"
+#include "platform/archives/asset_memory.h"
+#include "platform/archives/audio_clip.h"
+#include "platform/archives/object_template.h"
+#include "platform/archives/packed_archive.h"
+#include "platform/archives/sprite_atlas.h"
+#include "platform/archives/text_asset.h"
+#include "platform/archives/texture.h"
+#include "platform/engine/component_registry.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/scene.h"
+#include "platform/http/web_request.h"
+#include "platform/resources/resources.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+using Bytes = PackedArchive::Bytes;
+
+Bytes Sample(const std::string& name = "ui/main.ab") {
+    ArchiveWriter w(name);
+    w.AddText("Same", "text ü");
+    w.AddTexture("Same", 16, 16, {{"a", {0, 0, 8, 8}}, {"b", {8, 0, 8, 8}}});
+    w.AddAudio("Click", 44100, 1, 4410, "pcm");
+    w.AddAtlas("Atlas", {{"star", {0.1f, 0.2f, 4, 4}}});
+    return w.Build();
+}
+
+class Counter : public Behaviour {
+  public:
+    static inline int made = 0;
+    Counter() { ++made; }
+};
+class Never : public Behaviour {};
+
+TEST(PackedArchiveTest, LoadsByNameAndTypeWithSubObjectsInStoredOrder) {
+    auto archive = PackedArchive::LoadFromMemory(Sample());
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->name(), "ui/main.ab");
+    EXPECT_EQ(archive->GetAllAssetNames(), (std::vector<std::string>{"Same", "Same", "Click",
+                                                                     "Atlas"}));
+    EXPECT_TRUE(archive->Contains("Click"));
+    EXPECT_FALSE(archive->Contains("click"));
+    // The first entry of that name whose asset is of the asked type.
+    auto text = archive->LoadAsset<TextAsset>("Same");
+    auto tex = archive->LoadAsset<Texture>("Same");
+    ASSERT_TRUE(text && tex);
+    EXPECT_EQ(text->text(), "text ü");
+    EXPECT_EQ(tex->width(), 16);
+    EXPECT_EQ(archive->LoadAsset<Asset>("Same"), text);
+    EXPECT_EQ(archive->LoadAsset<TextAsset>("Same"), text) << "the same object until unloaded";
+    auto clip = archive->LoadAsset<AudioClip>("Click");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+    EXPECT_EQ(archive->LoadAsset<AudioClip>("Same"), nullptr);
+    // The first entry and its sub-objects (here the text has none).
+    auto subs = archive->LoadAssetWithSubAssets("Same");
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0], text);
+    ArchiveWriter sheetFirst("s.ab");
+    sheetFirst.AddTexture("Sheet", 8, 8, {{"z", {}}, {"a", {}}});
+    auto sheets = PackedArchive::LoadFromMemory(sheetFirst.Build(false));
+    auto objects = sheets->LoadAssetWithSubAssets("Sheet");
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[1]->name(), "z");
+    EXPECT_EQ(objects[2]->name(), "a");
+    EXPECT_TRUE(sheets->LoadAssetWithSubAssets("None").empty());
+    auto atlas = archive->LoadAsset<SpriteAtlas>("Atlas");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->GetSprite("star")->rect(), (SpriteRect{0.1f, 0.2f, 4, 4}));
+    EXPECT_EQ(archive->LoadAllAssets().size(), 4u);
+}
+
+TEST(PackedArchiveTest, OneArchiveOfANameAtATime) {
+    qxtest::LogCapture log;
+    auto first = PackedArchive::LoadFromMemory(Sample());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PackedArchive::LoadFromMemory(Sample()), nullptr);
+    EXPECT_TRUE(log.Contains("already open"));
+    EXPECT_NE(PackedArchive::LoadFromMemory(Sample("ui/other.ab")), nullptr)
+        << "another name opens";
+    EXPECT_EQ(PackedArchive::GetAllLoadedArchives().size(), 1u) << "the other was dropped";
+    first->Unload(false);
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_EQ(first->LoadAsset<TextAsset>("Same"), nullptr);
+    EXPECT_NE(PackedArchive::LoadFromMemory(Sample()), nullptr);
+}
+
+TEST(PackedArchiveTest, UnloadKeepsOrDestroysTheLoadedAssets) {
+    for (bool all : {false, true}) {
+        auto archive = PackedArchive::LoadFromMemory(Sample());
+        auto text = archive->LoadAsset<TextAsset>("Same");
+        auto sheet = archive->LoadAsset<Texture>("Same");
+        auto objects = archive->LoadAssetWithSubAssets("Same");
+        archive->Unload(all);
+        EXPECT_EQ(text->IsDestroyed(), all);
+        EXPECT_EQ(sheet->IsDestroyed(), all);
+        if (!all) {
+            EXPECT_EQ(text->text(), "text ü");
+        }
+    }
+    // An unloaded asset is read again by its archive.
+    auto archive = PackedArchive::LoadFromMemory(Sample());
+    auto text = archive->LoadAsset<TextAsset>("Same");
+    text->Unload();
+    auto again = archive->LoadAsset<TextAsset>("Same");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, text);
+    EXPECT_EQ(again->text(), "text ü");
+}
+
+TEST(PackedArchiveTest, UnusedAssetsAreReleasedWhenNothingHoldsThem) {
+    AssetMemory::ReleaseUnused();
+    auto archive = PackedArchive::LoadFromMemory(Sample());
+    std::weak_ptr<TextAsset> weak;
+    {
+        auto text = archive->LoadAsset<TextAsset>("Same");
+        weak = text;
+        archive->Unload(false);
+    }
+    EXPECT_FALSE(weak.expired()) << "kept by the engine after its archive closed";
+    Resources::UnloadUnusedAssets();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(PackedArchiveTest, AnOpenFromMemoryAsynchronouslyIsDoneOnTheNextFrame) {
+    qxtest::TempDir dir;
+    PlayerOptions options;
+    options.app.packagedDataPath = dir.path();
+    Player player(options);
+    auto request = PackedArchive::LoadFromMemoryAsync(Sample());
+    EXPECT_FALSE(request->IsDone());
+    player.Tick(0.1f);
+    EXPECT_TRUE(request->IsDone());
+    ASSERT_NE(request->archive(), nullptr);
+    auto load = request->archive()->LoadAssetAsync<TextAsset>("Same");
+    EXPECT_FALSE(load->IsDone());
+    player.Tick(0.1f);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_EQ(AssetAs<TextAsset>(load->asset())->text(), "text ü");
+    auto bad = PackedArchive::LoadFromMemoryAsync(Bytes{1, 2, 3});
+    player.Tick(0.1f);
+    EXPECT_TRUE(bad->IsDone());
+    EXPECT_EQ(bad->archive(), nullptr);
+}
+
+// A zip with the given files, for hostile images.
+Bytes Zip(const std::vector<std::pair<std::string, std::string>>& files) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(src);
+    zip_t* z = zip_open_from_source(src, ZIP_TRUNCATE, &error);
+    for (const auto& [name, data] : files)
+        zip_file_add(z, name.c_str(), zip_source_buffer(z, data.data(), data.size(), 0), 0);
+    zip_close(z);
+    zip_stat_t st;
+    zip_source_stat(src, &st);
+    Bytes out(st.size);
+    zip_source_open(src);
+    zip_source_read(src, out.data(), out.size());
+    zip_source_close(src);
+    zip_source_free(src);
+    zip_error_fini(&error);
+    return out;
+}
+
+TEST(PackedArchiveTest, DamagedOrHostileImagesDoNotOpen) {
+    auto good = Sample("x.ab");
+    Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    const std::string entryOk = R"({"name":"T","type":"text","file":"p"})";
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"not a zip", Bytes{'P', 'K', 3, 4, 0, 0}},
+        {"truncated", truncated},
+        {"no index", Zip({{"p", "x"}})},
+        {"index not JSON", Zip({{"index.json", "{nope"}})},
+        {"wrong format", Zip({{"index.json", R"({"format":2,"name":"a","entries":[]})"}})},
+        {"no name", Zip({{"index.json", R"({"format":1,"name":"","entries":[]})"}})},
+        {"payload missing", Zip({{"index.json", R"({"format":1,"name":"a","entries":[)" +
+                                                    entryOk + "]}"}})},
+        {"entry not an object", Zip({{"index.json", R"({"format":1,"name":"a","entries":[1]})"}})},
+        {"bad sprite rect",
+         Zip({{"index.json",
+               R"({"format":1,"name":"a","entries":[{"name":"S","type":"texture",)"
+               R"("sprites":[{"name":"s","rect":[0,"x",1,1]}]}]})"}})},
+    };
+    for (auto& c : cases) EXPECT_EQ(PackedArchive::LoadFromMemory(c.bytes), nullptr) << c.what;
+
+    // Past the size budgets: the image, and one payload once inflated.
+    auto saved = ArchiveLimits::maxArchiveBytes;
+    ArchiveLimits::maxArchiveBytes = good.size() - 1;
+    EXPECT_EQ(PackedArchive::LoadFromMemory(good), nullptr);
+    ArchiveLimits::maxArchiveBytes = saved;
+    ArchiveWriter big("big.ab");
+    big.AddText("Big", std::string(4096, 'z'));
+    auto archive = PackedArchive::LoadFromMemory(big.Build());
+    ASSERT_NE(archive, nullptr);
+    auto savedEntry = ArchiveLimits::maxEntryBytes;
+    ArchiveLimits::maxEntryBytes = 4095;
+    EXPECT_EQ(archive->LoadAsset<TextAsset>("Big"), nullptr);
+    ArchiveLimits::maxEntryBytes = savedEntry;
+    EXPECT_NE(archive->LoadAsset<TextAsset>("Big"), nullptr);
+}
+
+TEST(PackedArchiveTest, FilesOpenByPathAndByPackageEntry) {
+    qxtest::TempDir dir;
+    auto bytes = Sample();
+    qxtest::WriteFile(dir.path() / "pkg" / "ab_local" / "m.ab",
+                      std::string(bytes.begin(), bytes.end()));
+    auto plain = PackedArchive::LoadFromFile(dir.path() / "pkg" / "ab_local" / "m.ab");
+    ASSERT_NE(plain, nullptr);
+    plain->Unload(false);
+    std::string package = (dir.path() / "pkg").string() + "!assets/ab_local/m.ab";
+    EXPECT_NE(PackedArchive::LoadFromFile(package), nullptr);
+    EXPECT_EQ(PackedArchive::LoadFromFile(dir.path() / "none.ab"), nullptr);
+    EXPECT_EQ(PackedArchive::LoadFromFile(dir.path()), nullptr) << "a folder";
+
+    EXPECT_EQ(AppPackage::ResolvePackageEntry("jar:file:///app.apk!assets/a/b.ab"),
+              std::filesystem::path("/app.apk/a/b.ab"));
+    EXPECT_EQ(AppPackage::ResolvePackageEntry("/app.apk!assets/x"),
+              std::filesystem::path("/app.apk/x"));
+    EXPECT_FALSE(AppPackage::ResolvePackageEntry("/app.apk/x"));
+    EXPECT_FALSE(AppPackage::ResolvePackageEntry("/app.apk!assets/"));
+    EXPECT_FALSE(AppPackage::ResolvePackageEntry("!assets/x"));
+}
+
+TEST(PackedArchiveTest, TheManifestKeepsFullAndDirectDependencies) {
+    std::vector<ManifestEntry> entries = {{"ui/main.ab", {"c/a.ab", "c/b.ab"}, {"c/b.ab"}},
+                                          {"c/b.ab", {"c/a.ab"}, {"c/a.ab"}}};
+    ArchiveWriter w("ab_local");
+    w.AddManifest("AssetBundleManifest", entries);
+    auto archive = PackedArchive::LoadFromMemory(w.Build());
+    auto manifest = archive->LoadAsset<ArchiveManifest>("AssetBundleManifest");
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_EQ(manifest->GetAllArchives(), (std::vector<std::string>{"ui/main.ab", "c/b.ab"}));
+    EXPECT_EQ(manifest->GetAllDependencies("ui/main.ab"),
+              (std::vector<std::string>{"c/a.ab", "c/b.ab"}));
+    EXPECT_EQ(manifest->GetDirectDependencies("ui/main.ab"), std::vector<std::string>{"c/b.ab"});
+    EXPECT_TRUE(manifest->GetAllDependencies("none").empty());
+    EXPECT_EQ(ArchiveManifest::FromJson("m", R"({"archives":[{"name":1}]})"), nullptr);
+}
+
+class ArchivePlayerTest : public ::testing::Test {
+  protected:
+    ArchivePlayerTest() {
+        Log::SetConsole(false);
+        PlayerOptions options;
+        options.app.packagedDataPath = dir.path() / "StreamingAssets";
+        player = std::make_unique<Player>(options);
+    }
+    qxtest::LogCapture log;
+    qxtest::TempDir dir;
+    std::unique_ptr<Player> player;
+};
+
+TEST_F(ArchivePlayerTest, TemplatesInstantiateTreesWithRegisteredComponents) {
+    ComponentRegistry::Register<Counter>("Test.Counter");
+    TemplateNode root{"Window", true, {"Test.Counter", "Test.Unknown"}, {}};
+    root.children.push_back({"Title", false, {"Test.Counter"}, {}});
+    ArchiveWriter w("ui/win.ab");
+    w.AddTemplate("Window", root);
+    auto archive = PackedArchive::LoadFromMemory(w.Build());
+    auto tmpl = archive->LoadAsset<ObjectTemplate>("Window");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_TRUE(tmpl->HasComponent<Counter>());
+    EXPECT_FALSE(tmpl->HasComponent<Never>());
+    int before = Counter::made;
+    auto object = tmpl->Instantiate();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->name(), "Window (Clone)");
+    EXPECT_TRUE(object->GetComponent<Counter>());
+    ASSERT_EQ(object->ChildCount(), 1u);
+    auto title = object->GetChild(0);
+    EXPECT_EQ(title->name(), "Title");
+    EXPECT_FALSE(title->activeSelf());
+    EXPECT_TRUE(title->GetComponent<Counter>());
+    EXPECT_GE(Counter::made - before, 2);
+    EXPECT_TRUE(log.Contains("Test.Unknown"));
+    archive->Unload(true);
+    EXPECT_FALSE(tmpl->Instantiate());
+    // Hostile text forms.
+    EXPECT_EQ(ObjectTemplate::FromJson(R"({"name":1})"), nullptr);
+    std::string deep;
+    for (int i = 0; i <= ObjectTemplate::kMaxDepth + 1; ++i) deep += R"({"name":"n","children":[)";
+    EXPECT_EQ(ObjectTemplate::FromJson(deep), nullptr);
+}
+
+TEST_F(ArchivePlayerTest, ResourcesLoadByPathSyncAndAsync) {
+    auto res = dir.path() / "StreamingAssets" / "Resources";
+    qxtest::WriteFile(res / "ui" / "Hello.txt", "hällo");
+    qxtest::WriteFile(res / "ui" / "Win.prefab", R"({"name":"Win","components":[]})");
+    qxtest::WriteFile(dir.path() / "secret.txt", "no");
+    auto hello = Resources::Load<TextAsset>("ui/Hello");
+    ASSERT_NE(hello, nullptr);
+    EXPECT_EQ(hello->text(), "hällo");
+    EXPECT_EQ(Resources::Load<TextAsset>("ui/Hello"), hello);
+    EXPECT_EQ(Resources::Load<ObjectTemplate>("ui/Hello"), nullptr);
+    EXPECT_NE(Resources::Load<ObjectTemplate>("ui/Win"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("ui/None"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("../../secret"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>(""), nullptr);
+
+    auto request = Resources::LoadAsync<ObjectTemplate>("ui/Win");
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_FLOAT_EQ(request->Progress(), 0.0f);
+    player->Tick(0.1f);
+    EXPECT_FLOAT_EQ(request->Progress(), 0.5f);
+    player->Tick(0.1f);
+    EXPECT_TRUE(request->IsDone());
+    ASSERT_NE(request->asset(), nullptr);
+    EXPECT_EQ(request->asset()->name(), "Win");
+    // An unloaded resource is read again.
+    Resources::UnloadAsset(hello);
+    auto again = Resources::Load<TextAsset>("ui/Hello");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, hello);
+}
+
+TEST_F(ArchivePlayerTest, TheWebRequestReadsPackageEntries) {
+    auto packaged = dir.path() / "StreamingAssets";
+    qxtest::WriteFile(packaged / "ab_local" / "x.ab", "bytes ü");
+    WebRequest::SetLocalFileRoots({packaged});
+    auto run = [&](const std::string& url) {
+        auto r = WebRequest::Get(url);
+        r->Send();
+        for (int i = 0; i < 5000 && !r->IsDone(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return r;
+    };
+    auto ok = run("jar:file://" + packaged.string() + "!assets/ab_local/x.ab");
+    EXPECT_EQ(ok->result(), WebRequest::Result::Success);
+    EXPECT_EQ(ok->Text(), "bytes ü");
+    auto missing = run("jar:file://" + packaged.string() + "!assets/ab_local/none.ab");
+    EXPECT_EQ(missing->result(), WebRequest::Result::ProtocolError);
+    EXPECT_EQ(missing->ResponseCode(), 404);
+    EXPECT_NE(missing->Error().find("not found"), std::string::npos) << missing->Error();
+    auto outside = run("jar:file://" + dir.path().string() + "!assets/secret");
+    EXPECT_EQ(outside->result(), WebRequest::Result::ConnectionError);
+    WebRequest::SetLocalFileRoots({});
+}
+
+}  // namespace
