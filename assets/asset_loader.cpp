@@ -11,6 +11,19 @@ const std::string kType = "QXGameFramework.AssetHelper.AssetLoader";
 void Error(const std::string& text) {
     platform::Log::Error(kType + text);
 }
+
+// A live cache entry, or nothing; an entry unloaded since it was cached is
+// dropped, so that the asset is loaded again.
+template <class Cache, class Key>
+platform::AssetPtr LiveEntry(Cache& cache, const Key& key) {
+    auto it = cache.find(key);
+    if (it == cache.end()) return nullptr;
+    if (it->second->IsDestroyed()) {
+        cache.erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
 }  // namespace
 
 AssetLoader::AssetLoader(platform::PackedArchivePtr archive)
@@ -18,32 +31,9 @@ AssetLoader::AssetLoader(platform::PackedArchivePtr archive)
 
 AssetLoader::~AssetLoader() = default;
 
-platform::AssetPtr AssetLoader::Cached(
-    std::map<std::string, platform::AssetPtr, std::less<>>& cache, const std::string& key) {
-    auto it = cache.find(key);
-    if (it == cache.end()) return nullptr;
-    if (it->second->IsDestroyed()) {
-        // Unloaded since it was cached: load it again.
-        cache.erase(it);
-        return nullptr;
-    }
-    return it->second;
-}
-
-platform::AssetPtr AssetLoader::CachedSub(const std::string& assetName,
-                                          const std::string& objectName) {
-    auto it = _SubAssetCache.find({assetName, objectName});
-    if (it == _SubAssetCache.end()) return nullptr;
-    if (it->second->IsDestroyed()) {
-        _SubAssetCache.erase(it);
-        return nullptr;
-    }
-    return it->second;
-}
-
 platform::AssetPtr AssetLoader::LoadResource(const std::string& assetName, bool isCache,
                                              platform::AssetTypeTest test) {
-    if (auto hit = Cached(_AssetCache, assetName)) return test(*hit) ? hit : nullptr;
+    if (auto hit = LiveEntry(_AssetCache, assetName)) return test(*hit) ? hit : nullptr;
     auto asset = _CurrentAssetBundle->LoadAsset(assetName, test);
     if (asset && isCache) _AssetCache.emplace(assetName, asset);
     if (!asset) Error("/LoadResource<T>()/参数 tmpTResources==null, 请检查！" + assetName);
@@ -54,7 +44,7 @@ platform::Routine AssetLoader::LoadResourceAsync(std::string assetName, bool isC
                                                  platform::AssetTypeTest test,
                                                  AssetCallback completeFunc) {
     auto self = weak_from_this().lock();
-    if (auto hit = Cached(_AssetCache, assetName)) {
+    if (auto hit = LiveEntry(_AssetCache, assetName)) {
         if (completeFunc) completeFunc(test(*hit) ? hit : nullptr);
         co_return;
     }
@@ -91,7 +81,8 @@ platform::AssetPtr AssetLoader::LoadResourceFromSubAsset(const std::string& asse
                                                          const std::string& objectName,
                                                          bool isCache,
                                                          platform::AssetTypeTest exactTest) {
-    if (auto hit = CachedSub(assetName, objectName)) return exactTest(*hit) ? hit : nullptr;
+    if (auto hit = LiveEntry(_SubAssetCache, std::make_pair(assetName, objectName)))
+        return exactTest(*hit) ? hit : nullptr;
     return PickSub(_CurrentAssetBundle->LoadAssetWithSubAssets(assetName), assetName, objectName,
                    isCache, exactTest, false);
 }
@@ -101,7 +92,7 @@ platform::Routine AssetLoader::LoadResourceFromSubAssetAsync(std::string assetNa
                                                              platform::AssetTypeTest exactTest,
                                                              AssetCallback completeFunc) {
     auto self = weak_from_this().lock();
-    if (auto hit = CachedSub(assetName, objectName)) {
+    if (auto hit = LiveEntry(_SubAssetCache, std::make_pair(assetName, objectName))) {
         if (completeFunc) completeFunc(exactTest(*hit) ? hit : nullptr);
         co_return;
     }

@@ -92,10 +92,6 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
     }
 
   private:
-    // A live cache entry, or nothing (an unloaded entry is dropped).
-    platform::AssetPtr Cached(std::map<std::string, platform::AssetPtr, std::less<>>& cache,
-                              const std::string& key);
-    platform::AssetPtr CachedSub(const std::string& assetName, const std::string& objectName);
     platform::AssetPtr PickSub(const std::vector<platform::AssetPtr>& objects,
                                const std::string& assetName, const std::string& objectName,
                                bool isCache, platform::AssetTypeTest exactTest, bool async);

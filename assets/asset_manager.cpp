@@ -20,28 +20,27 @@ void AssetManager::Init() {
 
 void AssetManager::LoadAssetBundle(const std::string& fileName, const std::string& bundleName,
                                    DelegateLoadComplete callBackFunc) {
-    if (!ArchiveMode()) {
-        if (callBackFunc) callBackFunc(fileName + "/" + bundleName + kArchiveSuffix);
-        return;
-    }
-    auto* self = GetInstance();
-    auto* mgr = AssetBundleMgr::GetInstance();
-    if (!self || !mgr) return;
-    self->StartCoroutine(
-        mgr->LoadAssetBundlePack(fileName, bundleName + kArchiveSuffix, std::move(callBackFunc)));
+    StartPackLoad(fileName, bundleName, std::move(callBackFunc), false);
 }
 
 void AssetManager::LoadAssetBundleEX(const std::string& fileName, const std::string& bundleName,
                                      DelegateLoadComplete callBackFunc) {
+    StartPackLoad(fileName, bundleName, std::move(callBackFunc), true);
+}
+
+void AssetManager::StartPackLoad(const std::string& fileName, const std::string& bundleName,
+                                 DelegateLoadComplete callBackFunc, bool perArchive) {
+    std::string archive = bundleName + kArchiveSuffix;
     if (!ArchiveMode()) {
-        if (callBackFunc) callBackFunc(fileName + "/" + bundleName + kArchiveSuffix);
+        if (callBackFunc) callBackFunc(fileName + "/" + archive);
         return;
     }
     auto* self = GetInstance();
     auto* mgr = AssetBundleMgr::GetInstance();
     if (!self || !mgr) return;
     self->StartCoroutine(
-        mgr->LoadAssetBundlePackEx(fileName, bundleName + kArchiveSuffix, std::move(callBackFunc)));
+        perArchive ? mgr->LoadAssetBundlePackEx(fileName, archive, std::move(callBackFunc))
+                   : mgr->LoadAssetBundlePack(fileName, archive, std::move(callBackFunc)));
 }
 
 void AssetManager::DisposeAssetBundle(const std::string& fileName, bool unloadAllLoadedObjects) {

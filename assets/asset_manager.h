@@ -104,6 +104,8 @@ class AssetManager : public QXGameFramework::Core::MonoSingleton<AssetManager> {
 
   private:
     static bool ArchiveMode() { return CurPlayMode != PlayMode::UseAssetDatabase; }
+    static void StartPackLoad(const std::string& fileName, const std::string& bundleName,
+                              DelegateLoadComplete callBackFunc, bool perArchive);
 };
 
 }  // namespace QXGameFrameworkHelper::AssetHelper

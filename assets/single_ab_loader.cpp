@@ -192,19 +192,22 @@ std::vector<platform::AssetPtr> SingleABLoader::LoadAllAssets() {
 }
 
 void SingleABLoader::Dispose() {
-    if (Closed("/Dispose()/参数 _AssetLoader==Null , 请检查！")) return;
-    auto keep = weak_from_this().lock();  // the registry may hold the last reference
-    Unregister();
-    auto loader = std::move(_AssetLoader);
-    loader->Dispose();
+    Release(false, "/Dispose()/参数 _AssetLoader==Null , 请检查！");
 }
 
 void SingleABLoader::DisposeALL() {
-    if (Closed("/DisposeALL()/参数 _AssetLoader==Null , 请检查！")) return;
+    Release(true, "/DisposeALL()/参数 _AssetLoader==Null , 请检查！");
+}
+
+void SingleABLoader::Release(bool unloadAllLoadedObjects, const char* closedText) {
+    if (Closed(closedText)) return;
     auto keep = weak_from_this().lock();  // the registry may hold the last reference
     Unregister();
     auto loader = std::move(_AssetLoader);
-    loader->DisposeALL();
+    if (unloadAllLoadedObjects)
+        loader->DisposeALL();
+    else
+        loader->Dispose();
 }
 
 }  // namespace QXGameFramework::AssetHelper

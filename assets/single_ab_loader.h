@@ -111,6 +111,8 @@ class SingleABLoader : public std::enable_shared_from_this<SingleABLoader> {
     bool Closed(const char* text, const std::string& argument = {});
     // Removes this loader's entry from the registry.
     void Unregister();
+    // Dispose and DisposeALL.
+    void Release(bool unloadAllLoadedObjects, const char* closedText);
 
     std::shared_ptr<AssetLoader> _AssetLoader;
     DelegateLoadComplete _LoadCompleteHandle;

@@ -47,8 +47,8 @@ using QXGameFrameworkHelper::AssetHelper::AssetManager;
 using QXGameFrameworkHelper::AssetHelper::PlayMode;
 
 struct Setup {
-    fs::path dir = fs::temp_directory_path() /
-                   ("qx_assets_bench_" + std::to_string(std::random_device{}()));
+    fs::path dir =
+        fs::temp_directory_path() / ("qx_assets_bench_" + std::to_string(std::random_device{}()));
     fs::path packaged = dir / "StreamingAssets";
     fs::path root = packaged / "ab_local";
     std::unique_ptr<platform::Player> player;
@@ -224,8 +224,9 @@ void MakeChain(int length) {
         platform::ArchiveWriter w(name);
         w.AddText("T", "text " + std::to_string(i));
         WriteScrambled(name, w);
-        manifest.push_back({name, before, before.empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{before.back()}});
+        manifest.push_back({name, before,
+                            before.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{before.back()}});
         before.push_back(name);
     }
     platform::ArchiveWriter m("ab_local");
@@ -269,9 +270,8 @@ void CompareGroupFrames() {
         // open from memory): the frames grow by a fixed few per archive.
         int archives = deps + 1;
         qxbench::Report("frames to the group callback, " + std::to_string(deps) + " dependencies",
-                        qxbench::Figure(median, "frames"),
-                        std::to_string(archives) + " archives", median / archives,
-                        "at most 3 frames per archive");
+                        qxbench::Figure(median, "frames"), std::to_string(archives) + " archives",
+                        median / archives, "at most 3 frames per archive");
     }
 }
 

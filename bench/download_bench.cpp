@@ -129,7 +129,8 @@ struct Cdn {
     std::string bigMd5;
     std::string memMd5;
 
-    Cdn() {
+    // The large files are made only for the parts that use them.
+    Cdn(bool withBig, bool withMem) {
         work = fs::temp_directory_path() / ("qx_download_bench_" + std::to_string(::getpid()));
         fs::create_directories(work);
         auto write = [](const fs::path& path, const std::string& bytes) {
@@ -137,14 +138,18 @@ struct Cdn {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         };
-        write(nginx.root() / "big.bin", qxtest::HttpTestServer::MakeContent(kBigSize, 256));
-        write(nginx.root() / "mem.bin", qxtest::HttpTestServer::MakeContent(kMemSize, 64));
+        if (withBig) {
+            write(nginx.root() / "big.bin", qxtest::HttpTestServer::MakeContent(kBigSize, 256));
+            bigMd5 = Md5Of(nginx.root() / "big.bin");
+        }
+        if (withMem) {
+            write(nginx.root() / "mem.bin", qxtest::HttpTestServer::MakeContent(kMemSize, 64));
+            memMd5 = Md5Of(nginx.root() / "mem.bin");
+        }
         for (int i = 0; i < kSmallCount; ++i) {
             write(nginx.root() / "small" / (std::to_string(i) + ".bin"),
                   qxtest::HttpTestServer::MakeContent(kSmallSize, static_cast<unsigned>(i)));
         }
-        bigMd5 = Md5Of(nginx.root() / "big.bin");
-        memMd5 = Md5Of(nginx.root() / "mem.bin");
     }
     ~Cdn() {
         std::error_code ec;
@@ -365,7 +370,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "download_bench: nginx is not installed\n");
         return 1;
     }
-    Cdn cdn;
+    Cdn cdn(only.empty() || only == "big", only.empty() || only == "memory");
     std::printf("download_bench: medians of %d runs per side\n", kRuns);
     if (only.empty() || only == "big") CompareBig(cdn);
     if (only.empty() || only == "small") CompareSmall(cdn);

@@ -330,14 +330,49 @@ std::string BasicCsvTable<Policy>::GetContent() const {
         Policy::ContentEmpty(name_);
         return out;
     }
+    // Each header column gets its own value, looked up by its trimmed name,
+    // so a written table reads back equal even when the header names a column
+    // twice: a repeated column's value was never kept, its cell stays empty.
+    std::vector<std::string_view> names;
+    std::vector<bool> repeated;
+    names.reserve(header.size());
+    repeated.reserve(header.size());
+    {
+        std::unordered_set<std::string_view> seen;
+        for (const auto& cell : header) {
+            names.push_back(CsvCore::Trim(cell));
+            repeated.push_back(!seen.insert(names.back()).second);
+        }
+    }
+    std::vector<const std::string*> values(header.size());
     for (const auto& entry : entries_) {
         out += '\n';
         const auto& attributes = entry.second->Attributes();
-        for (size_t j = 0; j < attributes.size(); ++j) {
+        // Records read from text hold their columns in header order; others
+        // are looked up by name.
+        size_t next = 0;
+        size_t count = 0;  // positions up to the last column the record has
+        for (size_t k = 0; k < header.size(); ++k) {
+            values[k] = nullptr;
+            if (repeated[k]) continue;
+            if (next < attributes.size() && attributes[next].first == names[k]) {
+                values[k] = &attributes[next++].second;
+            } else {
+                for (const auto& [name, value] : attributes) {
+                    if (name == names[k]) {
+                        values[k] = &value;
+                        break;
+                    }
+                }
+            }
+            if (values[k] != nullptr) count = k + 1;
+        }
+        for (size_t k = 0; k < count; ++k) {
             // Every value but the one at the header's length is followed by a
             // comma, so a short record ends with one.
-            bool terminal = j + 1 == header.size();
-            CsvCore::AppendCell(out, attributes[j].second, terminal);
+            bool terminal = k + 1 == header.size();
+            CsvCore::AppendCell(out, values[k] ? std::string_view(*values[k]) : std::string_view(),
+                                terminal);
             if (!terminal) out += ',';
         }
     }

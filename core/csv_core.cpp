@@ -1,7 +1,5 @@
 #include "core/csv_core.h"
 
-#include <algorithm>
-
 namespace QXGameFramework::CSV {
 namespace {
 
@@ -158,7 +156,7 @@ std::string_view CsvCore::Trim(std::string_view s) {
 }
 
 bool CsvCore::IsBlank(std::string_view cell) {
-    return std::all_of(cell.begin(), cell.end(), [](char c) { return c == ' '; });
+    return Trim(cell).empty();
 }
 
 void CsvCore::AppendCell(std::string& out, std::string_view value, bool terminal) {

@@ -49,7 +49,8 @@ class CsvCore {
 
     // Trims white space (ASCII and the Unicode spaces of UTF-8 text) at both ends.
     static std::string_view Trim(std::string_view s);
-    // True when the cell is empty once its spaces are removed.
+    // True when the cell is empty once trimmed: blank is what Trim removes,
+    // so a line of tabs and commas is as blank as one of spaces.
     static bool IsBlank(std::string_view cell);
 
     // Appends one cell as CSV text: quoted (with doubled quotes) when it holds a

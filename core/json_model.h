@@ -118,9 +118,9 @@ class JsonModelProperty {
 
     // Absent (nullptr, nullopt, a null const char*) -> Null; text -> String;
     // a List -> Array; an object -> Object; bool -> Bool; other numbers ->
-    // Number. Any other type's text form (ToString() or operator<<) is read
-    // as a number; characters, enumerations and texts that do not read as a
-    // number raise std::invalid_argument "错误的参数类型!".
+    // Number (a float by its shortest text form, so 0.1f is written 0.1). Any other type's text
+    // form (ToString() or operator<<) is read as a number; characters, enumerations and texts that
+    // do not read as a number raise std::invalid_argument "错误的参数类型!".
     template <class T>
     void SetValue(T&& value);
 
@@ -330,6 +330,11 @@ void JsonModelProperty<Model>::SetValue(T&& value) {
         _bool = value;
     } else if constexpr (kIsCharacter<D> || std::is_enum_v<D>) {
         throw std::invalid_argument(std::string(kBadArgumentType));
+    } else if constexpr (std::is_same_v<D, float>) {
+        // A float's value is the one its shortest text form names: 0.1f is
+        // 0.1, not the double nearest to the float's binary value.
+        _type = JsonPropertyType::Number;
+        _number = JsonText::FloatAsDouble(value);
     } else if constexpr (std::is_arithmetic_v<D>) {
         _type = JsonPropertyType::Number;
         _number = static_cast<double>(value);

@@ -1,5 +1,4 @@
 #include "core/json_text.h"
-#include "core/text_codec.h"
 
 #include <array>
 #include <charconv>
@@ -7,6 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
+
+#include "core/text_codec.h"
 
 namespace QXGameFramework::Json {
 
@@ -22,7 +23,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-
 // Reads the four hexadecimal digits after "\u" at text[pos]; -1 when they are
 // missing or not hexadecimal.
 int ReadHex4(std::string_view text, size_t pos) {
@@ -36,8 +36,8 @@ int ReadHex4(std::string_view text, size_t pos) {
     return value;
 }
 
-// Decodes one UTF-8 sequence at text[pos]; invalid bytes come back one at a
-// time with ok = false so they pass through unchanged.
+// Decodes one UTF-8 sequence at text[pos]; ill-formed bytes come back one at
+// a time with ok = false so they pass through unchanged.
 struct CodePoint {
     char32_t value;
     size_t length;
@@ -46,16 +46,14 @@ struct CodePoint {
 
 CodePoint DecodeUtf8(std::string_view text, size_t pos) {
     auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) return {byte, 1, true};
-    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
-    if (length == 0 || pos + length > text.size()) return {byte, 1, false};
-    char32_t value = byte & (0x3F >> (length - 1));
-    for (size_t i = 1; i < length; ++i) {
-        auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) return {byte, 1, false};
-        value = (value << 6) | (next & 0x3F);
+    Core::Utf8Sequence sequence = Core::ScanUtf8(text, pos);
+    if (!sequence.valid) return {byte, 1, false};
+    if (sequence.length == 1) return {byte, 1, true};
+    char32_t value = byte & (0x3F >> (sequence.length - 1));
+    for (size_t i = 1; i < sequence.length; ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
     }
-    return {value, length, true};
+    return {value, sequence.length, true};
 }
 
 char32_t FoldCodePoint(char32_t cp) {
@@ -161,6 +159,15 @@ void JsonText::AppendNumber(std::string& out, double value) {
     }
 }
 
+double JsonText::FloatAsDouble(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    std::array<char, 32> buffer{};
+    auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    double result = 0;
+    std::from_chars(buffer.data(), written.ptr, result);
+    return result;
+}
+
 std::optional<double> JsonText::ParseNumber(std::string_view text, NumberStyle style) {
     text = TrimBlanks(text);
     bool negative = false;
@@ -244,13 +251,32 @@ std::optional<double> JsonText::ParseNumber(std::string_view text, NumberStyle s
 
 void JsonText::AppendQuoted(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
     out += '"';
     size_t runStart = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            // Well-formed UTF-8 is copied; each ill-formed sequence becomes
+            // one replacement character, so the text is always valid JSON.
+            Core::Utf8Sequence sequence = Core::ScanUtf8(text, i);
+            if (!sequence.valid) {
+                out.append(text, runStart, i - runStart);
+                out += kReplacement;
+                runStart = i + sequence.length;
+            }
+            i += sequence.length;
+            continue;
+        }
         out.append(text, runStart, i - runStart);
         runStart = i + 1;
+        ++i;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -311,7 +337,9 @@ size_t JsonText::DecodeEscape(std::string_view text, size_t pos, std::string& ou
         case 'u':
             break;
         default:
-            return pos + 1;  // unknown escapes are dropped with their backslash
+            // An unknown escape is dropped with its backslash: the whole
+            // character, so no piece of a multi-byte one is left behind.
+            return pos + Core::ScanUtf8(text, pos + 1).length;
     }
     int unit = ReadHex4(text, pos + 2);
     if (unit < 0) throw std::invalid_argument(std::string(kBadEscape));

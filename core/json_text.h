@@ -25,17 +25,23 @@ class JsonText {
     static std::string FormatNumber(double value);
     static void AppendNumber(std::string& out, double value);
 
+    // The double that a float's shortest round-trip text names (0.1f -> 0.1,
+    // 3.3f -> 3.3, 1e-7f -> 1E-07), so its written form is the float's own.
+    static double FloatAsDouble(float value);
+
     // Reads a finite number; nullopt for anything else (overflow included).
     static std::optional<double> ParseNumber(std::string_view text, NumberStyle style);
 
-    // Appends `"` + text + `"` with `"`, `\` and control characters escaped,
-    // so the result is always a valid JSON string.
+    // Appends `"` + text + `"` with `"`, `\` and control characters escaped
+    // and each ill-formed UTF-8 sequence replaced by U+FFFD, so the result is
+    // always a valid JSON string.
     static void AppendQuoted(std::string& out, std::string_view text);
 
     // The string reader: drops the first and last character (the quotes) and
     // decodes the backslash escapes between them (\" \' \/ \\ \b \f \n \r \t
     // \uXXXX, with UTF-16 surrogate pairs joined; a lone surrogate becomes
-    // U+FFFD; any other escaped character is dropped with its backslash).
+    // U+FFFD; any other escaped character, all of its UTF-8 bytes, is dropped
+    // with its backslash).
     // Throws std::invalid_argument on a bad \u escape.
     static std::string ReadQuoted(std::string_view quoted);
 

@@ -253,7 +253,12 @@ void DownloadFileMac::Run() {
         }
         // DownloadBody steps 1 and 2: the temporary file as it stands.
         try {
-            if (unit.clearTempFile) fs::remove(transfer.temp);
+            if (unit.clearTempFile) {
+                // Deleted and created again, in one step.
+                transfer.file.OpenFresh(transfer.temp);
+                transfer.plan = RunTransfer::Plan::ReadFirst;
+                return true;
+            }
             std::int64_t have = TempFile::SizeOf(transfer.temp);
             if (have < 0) {
                 TempFile::CreateEmpty(transfer.temp);

@@ -44,6 +44,25 @@ void TempFile::OpenTruncate(const fs::path& path) {
     Open(path, O_TRUNC);
 }
 
+void TempFile::OpenFresh(const fs::path& path) {
+    CloseQuietly();
+    // One open in the common case: no file yet, or an old one to empty.
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0 && errno == ENOENT && path.has_parent_path()) {
+        fs::create_directories(path.parent_path());
+        fd = ::open(path.c_str(), flags, 0644);
+    }
+    if (fd < 0 && (errno == ELOOP || errno == EISDIR)) {
+        // A link or a folder in its place is removed, never followed.
+        fs::remove(path);
+        fd = ::open(path.c_str(), flags, 0644);
+    }
+    if (fd < 0) Throw("cannot open", path, errno);
+    fd_ = fd;
+    path_ = path;
+}
+
 void TempFile::Write(std::span<const char> bytes) {
     if (fd_ < 0) throw std::runtime_error("write to a closed file " + path_.string());
     while (!bytes.empty()) {
@@ -85,45 +104,6 @@ void TempFile::CreateEmpty(const fs::path& path) {
 
 void TempFile::Resize(const fs::path& path, std::int64_t size) {
     fs::resize_file(path, static_cast<std::uintmax_t>(size));
-}
-
-void TempFile::DropFront(const fs::path& path, std::int64_t count) {
-    if (count <= 0) return;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) Throw("cannot open", path, errno);
-    std::vector<char> block(kMoveBlock);
-    off_t read_at = count;
-    off_t write_at = 0;
-    while (true) {
-        ssize_t n = ::pread(fd, block.data(), block.size(), read_at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            Throw("cannot read", path, error);
-        }
-        if (n == 0) break;
-        ssize_t done = 0;
-        while (done < n) {
-            ssize_t w = ::pwrite(fd, block.data() + done, static_cast<std::size_t>(n - done),
-                                 write_at + done);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                int error = errno;
-                ::close(fd);
-                Throw("cannot write", path, error);
-            }
-            done += w;
-        }
-        read_at += n;
-        write_at += n;
-    }
-    if (::ftruncate(fd, write_at) != 0) {
-        int error = errno;
-        ::close(fd);
-        Throw("cannot shorten", path, error);
-    }
-    if (::close(fd) != 0) Throw("cannot close", path, errno);
 }
 
 void TempFile::RemoveQuietly(const fs::path& path) noexcept {

@@ -2,8 +2,7 @@
 // TempFile: the open temporary file of a download ("<savePath>.temp") and the
 // file operations the transfers need on it: open for appending or from the
 // start, write whole blocks, flush and close, its length, creation with its
-// folder, shortening, and dropping leading bytes in place (when a server
-// answered a resumed request with the whole file). Failures throw
+// folder, and shortening. Failures throw
 // std::runtime_error with the path and the system's reason.
 //
 // Threading: one object per transfer, used by one thread at a time.
@@ -25,6 +24,10 @@ class TempFile {
     void OpenAppend(const std::filesystem::path& path);
     // Opens for writing from the start, dropping any content.
     void OpenTruncate(const std::filesystem::path& path);
+    // Opens a new empty file, as if whatever was at `path` had been deleted
+    // first: a file there is emptied, a link or an empty folder in its place
+    // is removed (never followed), a missing folder is created.
+    void OpenFresh(const std::filesystem::path& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Writes all bytes at the end.
     void Write(std::span<const char> bytes);
@@ -39,8 +42,6 @@ class TempFile {
     static void CreateEmpty(const std::filesystem::path& path);
     // Shortens (or lengthens with zeros) the file to `size` bytes.
     static void Resize(const std::filesystem::path& path, std::int64_t size);
-    // Drops the first `count` bytes, moving the rest to the start in place.
-    static void DropFront(const std::filesystem::path& path, std::int64_t count);
     // Deletes the file if it exists; never throws.
     static void RemoveQuietly(const std::filesystem::path& path) noexcept;
 

@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "assets/asset_settings.h"
 #include "hotupdate/hot_update_call_back.h"
@@ -20,14 +23,20 @@
 #include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/engine/url_opener.h"
 #include "platform/http/http_shutdown.h"
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
+#include "platform/java/sdk_callback_script.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
+#include "sdk/crypto_rf.h"
+#include "sdk/sdk_settings.h"
 
 namespace fs = std::filesystem;
 using TOLVANE::HotUpdate::HotUpdateCallBack;
@@ -41,6 +50,7 @@ struct Options {
     fs::path internal;
     fs::path settings;
     fs::path inputScript;
+    fs::path sdkScript;
     std::string cdn;
     int fps = 60;
     int screenW = 1080;
@@ -64,6 +74,14 @@ void PrintHelp() {
            "  --input-script F   pointer events to feed, one a line: FRAME KIND PATH [DX DY]\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
+           "  --sdk-script FILE  SDK callbacks to fire into the game, one a line:\n"
+           "                       FRAME METHOD [TEXT]          send METHOD(TEXT) at frame FRAME\n"
+           "                       on JAVAMETHOD METHOD [TEXT]  send it whenever the game calls\n"
+           "                                                    JAVAMETHOD of the SDK\n"
+           "                     METHOD is a message method of QXSDKCallBackHelper (or\n"
+           "                     OBJECT/METHOD); TEXT is the rest of the line; '#' starts a\n"
+           "                     comment line. A malformed script is refused with its line.\n"
+           "                     Example: 300 OnRewardedVideoFinishCallBack reward_tag\n"
            "  --verbose          also print analytics events\n"
            "  --help             this text\n";
 }
@@ -91,7 +109,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
                     arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
-                    arg == "--input-script") &&
+                    arg == "--input-script" || arg == "--sdk-script") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -102,6 +120,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.internal = v;
                 else if (arg == "--settings")
                     o.settings = v;
+                else if (arg == "--sdk-script")
+                    o.sdkScript = v;
                 else if (arg == "--cdn")
                     o.cdn = v;
                 else if (arg == "--fps")
@@ -142,10 +162,32 @@ void LoadSettings(const Options& o) {
         auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
         if (doc.contains("assets")) QXGameFramework::AssetHelper::AssetSettings::Apply(doc["assets"]);
+        if (doc.contains("sdk")) TOLVANE::QXSDKFramework::SdkSettings::Apply(doc["sdk"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }
 }
+
+// Fires the script's timed SDK callbacks once their frame has come.
+class SdkScriptRunner : public platform::Behaviour {
+  public:
+    std::vector<platform::SdkCallbackScript::Timed> timed;
+
+  protected:
+    void Update() override {
+        const long long frame = platform::Time::frameCount();
+        while (next_ < timed.size() && timed[next_].frame <= frame) {
+            const auto& m = timed[next_++].message;
+            std::printf("[sdk-script] frame %lld: %s.%s(%s)\n", frame, m.object.c_str(),
+                        m.method.c_str(), m.text.c_str());
+            std::fflush(stdout);
+            platform::JavaBridge::SendMessage(m.object, m.method, m.text);
+        }
+    }
+
+  private:
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -163,6 +205,15 @@ int main(int argc, char** argv) {
     fs::create_directories(o.internal, ec);
 
     LoadSettings(o);
+    std::optional<platform::SdkCallbackScript> sdkScript;
+    if (!o.sdkScript.empty()) {
+        try {
+            sdkScript = platform::SdkCallbackScript::Load(o.sdkScript.string());
+        } catch (const platform::SdkCallbackScript::Error& e) {
+            std::fprintf(stderr, "qxplayer: --sdk-script %s: %s\n", o.sdkScript.c_str(), e.what());
+            return 2;
+        }
+    }
     if (!o.cdn.empty()) HotUpdateInfo::CdnBaseUrl = o.cdn;
 
     platform::PlayerOptions options;
@@ -176,8 +227,22 @@ int main(int argc, char** argv) {
     // Local paths may only be read from the packaged data folder.
     platform::WebRequest::SetLocalFileRoots({o.data});
     platform::JavaBridge::SetAndroid(o.android);
-    platform::JavaBridge::InstallHost(std::make_shared<platform::DesktopJavaHost>(
-        o.internal, o.writable, o.writable / "events.jsonl", o.verbose));
+    auto host = std::make_shared<platform::DesktopJavaHost>(o.internal, o.writable,
+                                                            o.writable / "events.jsonl", o.verbose);
+    // The reward token of the last rewarded video, enciphered as the SDK does
+    // under the shared key, stamped with the moment it is asked for.
+    host->SetProvider(platform::DesktopJavaHost::kSdkClass, "gEtDeTeSFRV",
+                      [](const std::vector<platform::JavaArg>&) -> platform::JavaResult {
+                          const long long now = std::time(nullptr);
+                          return TOLVANE::QXSDKFramework::CryptoRf().Encrypt(
+                              "rv_" + std::to_string(now) + "_desktop");
+                      });
+    if (sdkScript) sdkScript->Install(*host);
+    platform::JavaBridge::InstallHost(host);
+    platform::UrlOpener::SetHandler([](const std::string& url) {
+        std::printf("[open] %s\n", url.c_str());
+        std::fflush(stdout);
+    });
     platform::JavaBridge::SetMessageSink(
         [&player](std::string object, std::string method, std::string text) {
             player.PostMessage(std::move(object), std::move(method), std::move(text));
@@ -209,6 +274,11 @@ int main(int argc, char** argv) {
     platform::SceneObject::Create("CurveRoot", root);
     HotUpdateLoading::CreateDefault(root);
     root->AddComponent<HotUpdateLauncher>();
+    if (sdkScript && !sdkScript->timed.empty()) {
+        auto runner = platform::SceneObject::Create("SdkScript");
+        runner->MarkSurviveSceneChange();
+        runner->AddComponent<SdkScriptRunner>()->timed = sdkScript->timed;
+    }
 
     platform::Screen::SetDevice(o.screenW, o.screenH,
                                 static_cast<int>(platform::ScreenOrientation::Portrait));

@@ -194,8 +194,10 @@ void ExceptionManager::AddExceptionMessage(const std::string& condition,
     }
     const std::string path = GetLastestFilePath();
     WriteFile(path, contentStr);
-    QXSDK::uploadFirebaseExceptionFile(_gameName, path);
+    // The file counts once it is written, so that a failing upload cannot
+    // let report files pile up past the limit.
     ++messageCount;
+    QXSDK::uploadFirebaseExceptionFile(_gameName, path);
 }
 
 int ExceptionManager::GetDataNum() {

@@ -5,7 +5,8 @@
 // "kvt_game_exception" (in pieces of 1000 characters, at most 10) and, unless
 // the report matches a filter, writes it to a report file in the "Exception"
 // folder and hands the file to the SDK for upload. At most 20 report files
-// are written per run; filtered reports have a limit of their own, so that a
+// are written per run (a file counts once written, whether or not its upload
+// then fails); filtered reports have a limit of their own, so that a
 // repeating filtered error cannot send an event for every entry. Creating the
 // singleton does all the set-up (Init): the report folder is emptied and the
 // engine's log-message hook subscribed.

@@ -11,6 +11,10 @@
 // which scene object and which of its message methods receives the event; a
 // callback passes only the name of the method it is bound to.
 //
+// The groups are defined in qxsdk.cpp (device, advertising, subscriptions,
+// version), qxsdk_purchase_calls.cpp, qxsdk_analytics_calls.cpp and
+// qxsdk_service_calls.cpp.
+//
 // Threading: every operation may be called from any thread (the bridge
 // attaches the calling thread).
 

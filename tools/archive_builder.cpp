@@ -174,7 +174,8 @@ std::vector<platform::ArchiveWriter::SpriteSpec> Sprites(const json& doc, const 
 
 json ReadJson(const fs::path& file) {
     auto doc = json::parse(ReadAll(file), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) throw Failure(file.string() + ": not a JSON object");
+    if (doc.is_discarded() || !doc.is_object())
+        throw Failure(file.string() + ": not a JSON object");
     return doc;
 }
 

@@ -77,6 +77,9 @@ class GameServer {
 
     explicit GameServer(Options options) : options_(std::move(options)) {
         OpenDatabase();
+        // One request per connection: a kept-alive connection would hold
+        // Stop() up for the keep-alive time-out.
+        server_.set_keep_alive_max_count(1);
         server_.Post("/login", [this](const httplib::Request& q, httplib::Response& r) {
             Serve(q, r, &GameServer::Login);
         });
@@ -150,6 +153,13 @@ class GameServer {
         std::lock_guard lock(mutex_);
         auto p = Find("uuid", uuid);
         return p ? RecordOf(*p) : Json();
+    }
+    // Stores a player as given (for tests that need one the server knows).
+    void PutPlayer(const std::string& uuid, const std::string& playerId,
+                   const std::string& deviceId, const std::string& idfv, long long opVersion,
+                   Json data = Json::object()) {
+        std::lock_guard lock(mutex_);
+        Save({uuid, playerId, deviceId, idfv, opVersion, std::move(data)});
     }
     size_t PlayerCount() const {
         std::lock_guard lock(mutex_);

@@ -1,7 +1,9 @@
 #include "platform/http/curl_support.h"
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
+#include <vector>
 
 namespace platform::http_internal {
 
@@ -51,7 +53,61 @@ std::string SchemeOf(std::string_view url) {
     return {};
 }
 
+// The kept handles; freed at exit. Transfers that end later at exit (the
+// network thread stopping) free their handles at once instead.
+constexpr std::size_t kKeptHandles = 64;
+
+std::atomic<bool> g_pool_gone{false};
+
+struct HandlePool {
+    std::mutex mutex;
+    std::vector<CURL*> handles;
+    ~HandlePool() {
+        std::lock_guard lock(mutex);
+        g_pool_gone.store(true, std::memory_order_release);
+        for (CURL* easy : handles) curl_easy_cleanup(easy);
+        handles.clear();
+    }
+};
+
+HandlePool& Pool() {
+    static HandlePool pool;
+    return pool;
+}
+
 }  // namespace
+
+CURL* TakeEasyHandle() {
+    if (g_pool_gone.load(std::memory_order_acquire)) return curl_easy_init();
+    HandlePool& pool = Pool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (!pool.handles.empty()) {
+            CURL* easy = pool.handles.back();
+            pool.handles.pop_back();
+            return easy;
+        }
+    }
+    return curl_easy_init();
+}
+
+void ReturnEasyHandle(CURL* easy) {
+    if (easy == nullptr) return;
+    if (g_pool_gone.load(std::memory_order_acquire)) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    curl_easy_reset(easy);
+    HandlePool& pool = Pool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (pool.handles.size() < kKeptHandles) {
+            pool.handles.push_back(easy);
+            return;
+        }
+    }
+    curl_easy_cleanup(easy);
+}
 
 void EnsureCurlReady() {
     static std::once_flag once;

@@ -32,6 +32,13 @@ struct UrlTarget {
 // "localhost" host) is a local file; any other scheme is refused.
 UrlTarget ClassifyUrl(std::string_view url);
 
+// Easy handles of finished web requests, kept for the next ones (up to a
+// few dozen; more are freed): a handle in its initial state, or nullptr when
+// libcurl refused one. A returned handle must be out of every multi handle;
+// it is reset there. Any thread.
+CURL* TakeEasyHandle();
+void ReturnEasyHandle(CURL* easy);
+
 // Only http and https, also for redirects (at most 10); certificate and host
 // checks on; no signals (the handle runs on worker threads).
 void ApplySafeDefaults(CURL* easy);

@@ -1,5 +1,7 @@
 #include "platform/http/network_thread.h"
 
+#include <atomic>
+
 #include "platform/http/curl_support.h"
 #include "platform/http/http_shutdown.h"
 
@@ -10,12 +12,18 @@ namespace {
 // Upper bound of one wait; abort requests and new work also wake it at once.
 constexpr int kPollMilliseconds = 200;
 
+// Set once the shared instance's holder has been destroyed at exit. A plain
+// atomic, never destroyed itself, so that code running later at exit (a
+// pool's destructor beginning the HTTP shutdown) can tell.
+std::atomic<bool> g_shared_gone{false};
+
 // The shared instance, held for the process lifetime; requests hold their
 // own reference so that the thread outlives every request that may still
 // talk to it.
 struct SharedInstance {
     std::mutex mutex;
     std::shared_ptr<NetworkThread> instance;
+    ~SharedInstance() { g_shared_gone.store(true, std::memory_order_release); }
 };
 
 SharedInstance& Shared() {
@@ -33,6 +41,8 @@ std::shared_ptr<NetworkThread> NetworkThread::Instance() {
 }
 
 void NetworkThread::WakeIfStarted() {
+    // After the holder is gone there is no thread left to wake.
+    if (g_shared_gone.load(std::memory_order_acquire)) return;
     SharedInstance& shared = Shared();
     std::shared_ptr<NetworkThread> instance;
     {

@@ -104,7 +104,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
 
     // Builds the easy handle; false when libcurl refused (error set).
     bool Prepare() {
-        easy_ = curl_easy_init();
+        easy_ = http_internal::TakeEasyHandle();
         if (easy_ == nullptr) {
             error = "Cannot create the HTTP handle";
             return false;
@@ -257,7 +257,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
 
     void ReleaseCurl() {
         if (easy_ != nullptr) {
-            curl_easy_cleanup(easy_);
+            http_internal::ReturnEasyHandle(easy_);
             easy_ = nullptr;
         }
         if (header_list_ != nullptr) {

@@ -62,7 +62,7 @@ class Tween {
     // owner and ends quietly with it.
     static TweenHandle ValueTo(const Ref<SceneObject>& owner, float from, float to,
                                float duration, std::function<void(float)> set,
-                               Ease ease = Ease::Linear);
+                               Ease ease = Ease::OutQuad);
     // Stops every running tween of target where it is, without completion
     // hooks; the number stopped.
     static size_t Kill(const Ref<SceneObject>& target);

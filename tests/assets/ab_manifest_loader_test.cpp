@@ -36,8 +36,8 @@ TEST_F(ABManifestLoaderTest, LoadsAfterExactlyOneFrameAndAnswersFullDependencyLi
                    Entry("common/base.ab", {"common/font.ab"}), Entry("common/font.ab")});
     auto* loader = ABManifestLoader::GetInstance();
     EXPECT_EQ(loader->GetABManifest(), nullptr);
-    EXPECT_TRUE(InfoLogged(kManifest +
-                           "/GetABManifest()/_IsLoadFinish==false , Manifest没有加载完毕，请检查！"));
+    EXPECT_TRUE(InfoLogged(
+        kManifest + "/GetABManifest()/_IsLoadFinish==false , Manifest没有加载完毕，请检查！"));
     EXPECT_TRUE(loader->RetrivalDependce("ui/main.ab").empty()) << "nothing before the load";
 
     AssetBundleMgr::GetInstance();  // its creation starts the load
@@ -73,9 +73,9 @@ TEST_F(ABManifestLoaderTest, AMissingManifestLogsAtInformationLevelAndNeverFinis
     Tick(3);
     auto* loader = ABManifestLoader::GetInstance();
     EXPECT_FALSE(loader->IsLoadFinish());
-    EXPECT_TRUE(InfoLogged(kManifest +
-                           "/LoadMainifestFileLocal()/下载出错，请检查！ _StrManifestPath=" +
-                           loader->ManifestPath()));
+    EXPECT_TRUE(InfoLogged(
+        kManifest +
+        "/LoadMainifestFileLocal()/下载出错，请检查！ _StrManifestPath=" + loader->ManifestPath()));
     for (const auto& l : log.Lines()) EXPECT_NE(l.level, platform::LogLevel::Error) << l.text;
     loader->Dispose();  // nothing was opened: nothing happens
 }

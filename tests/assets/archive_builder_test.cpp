@@ -2,7 +2,6 @@
 // writes is loaded back through the asset manager.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -102,7 +101,8 @@ TEST_F(ArchiveBuilderTest, BuildsScrambledArchivesAndAManifestDependenciesFirst)
         "common", "icons", "icons", "coin");
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ(coin->rect().x, 0.1f);
-    EXPECT_NE(AssetManager::LoadSpriteFromSpriteAtlas("common", "icons", "badges", "star"), nullptr);
+    EXPECT_NE(AssetManager::LoadSpriteFromSpriteAtlas("common", "icons", "badges", "star"),
+              nullptr);
     auto shop = AssetManager::LoadObject<platform::ObjectTemplate>("ui", "main", "Shop");
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->root().children.size(), 1u);
@@ -161,9 +161,8 @@ TEST_F(ArchiveBuilderTest, AnotherKeyMakesArchivesTheLoaderCannotOpen) {
         << Output();
     AssetManager::CurPlayMode = PlayMode::UseExistingBuild;
     Names calls;
-    AssetManager::LoadAssetBundle("common", "base", [&](const std::string& n) {
-        calls.push_back(n);
-    });
+    AssetManager::LoadAssetBundle("common", "base",
+                                  [&](const std::string& n) { calls.push_back(n); });
     ASSERT_TRUE(TickUntil([&] { return log.Contains("/LoadAssetBundleLocal() 下载出错"); }));
     EXPECT_TRUE(calls.empty());
     // The manifest is not scrambled: it loaded all the same.

@@ -44,13 +44,12 @@ class AssetBundleMgrTest : public qxassets::AssetsTest {
     void Pack(const std::string& group, const std::string& cell, Names& calls, bool& done,
               bool ex = false) {
         DelegateLoadComplete cb = [&calls](const std::string& n) { calls.push_back(n); };
-        Runner().StartCoroutine(
-            [](platform::Routine r, bool& d) -> platform::Routine {
-                co_yield std::move(r);
-                d = true;
-            }(ex ? Mgr().LoadAssetBundlePackEx(group, cell, cb)
-                 : Mgr().LoadAssetBundlePack(group, cell, cb),
-              done));
+        Runner().StartCoroutine([](platform::Routine r, bool& d) -> platform::Routine {
+            co_yield std::move(r);
+            d = true;
+        }(ex ? Mgr().LoadAssetBundlePackEx(group, cell, cb)
+             : Mgr().LoadAssetBundlePack(group, cell, cb),
+                                                                 done));
     }
     void PackToEnd(const std::string& group, const std::string& cell, Names& calls,
                    bool ex = false) {
@@ -146,9 +145,8 @@ TEST_F(AssetBundleMgrTest, AnArchiveOfAnotherGroupCallsBackOnceOpen) {
     // The archive stays ui's: through group common it is not found...
     log.Clear();
     EXPECT_EQ(Text("common", "base.ab", "Base"), "<null>");
-    EXPECT_TRUE(ErrorLogged(kGroup +
-                            "/LoadAsset()/找不到AsetBunder包，无法加载资源，请检查！ "
-                            "abName=common/base.ab assetName=Base"));
+    EXPECT_TRUE(ErrorLogged(kGroup + "/LoadAsset()/找不到AsetBunder包，无法加载资源，请检查！ "
+                                     "abName=common/base.ab assetName=Base"));
     // ...and without a group of that name the scan over all groups finds it.
     Mgr().DisposeAllAssets("common", false);
     EXPECT_EQ(Text("common", "base.ab", "Base"), "base");
@@ -214,9 +212,8 @@ TEST_F(AssetBundleMgrTest, LookupErrorsNameTheArchive) {
     Names calls;
     PackToEnd("ui", "main.ab", calls);
     EXPECT_EQ(Text("ui", "nope.ab", "Title"), "<null>");
-    EXPECT_TRUE(ErrorLogged(kGroup +
-                            "/LoadAsset()/找不到AsetBunder包，无法加载资源，请检查！ "
-                            "abName=ui/nope.ab assetName=Title"));
+    EXPECT_TRUE(ErrorLogged(kGroup + "/LoadAsset()/找不到AsetBunder包，无法加载资源，请检查！ "
+                                     "abName=ui/nope.ab assetName=Title"));
     EXPECT_EQ(Text("shop", "main.ab", "Title"), "<null>");
     EXPECT_TRUE(ErrorLogged(kMgr + "GetSingleABLoader == null, 请检查！shop/main.ab"));
     EXPECT_TRUE(ErrorLogged(kMgr + "/LoadResource，无法加载（AB包中）资源,请检查！fileName=shop"));
@@ -271,6 +268,39 @@ TEST_F(AssetBundleMgrTest, ADisposedGroupWhileOpeningEndsQuietly) {
     PackToEnd("ui", "main.ab", calls);
     EXPECT_EQ(calls, (Names{"common/font.ab", "common/base.ab", "ui/main.ab"}));
     EXPECT_EQ(Text("ui", "main.ab", "Title"), "héllo");
+}
+
+}  // namespace
+
+namespace {
+
+// On Android the archives are entries of the application package, read
+// through package URLs ("jar:file://PACKAGE!assets/ab_local/...").
+class AndroidGroupTest : public AssetBundleMgrTest {
+  protected:
+    AndroidGroupTest() {
+        player.reset();
+        platform::PlayerOptions options;
+        options.app.platform = platform::RuntimePlatform::Android;
+        options.app.packagedDataPath = Packaged();
+        player = std::make_unique<platform::Player>(options);
+        runner = platform::SceneObject::Create("Runner")->AddComponent<platform::Behaviour>();
+    }
+};
+
+TEST_F(AndroidGroupTest, GroupsLoadThroughPackageUrls) {
+    WriteBuild();
+    Names calls;
+    PackToEnd("ui", "main.ab", calls);
+    EXPECT_EQ(calls, (Names{"common/font.ab", "common/base.ab", "ui/main.ab"}));
+    auto loader = Mgr().GetSingleABLoader("ui", "main.ab");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_TRUE(loader->GetDownLoadPath().starts_with("jar:file://"));
+    EXPECT_EQ(Text("ui", "main.ab", "Title"), "héllo");
+    // The synchronous open reads the same location as a file.
+    SingleABLoader sync("ui/extra.ab", {});
+    sync.LoadAssetBundleLocalSync();
+    EXPECT_TRUE(sync.IsOpen());
 }
 
 }  // namespace

@@ -16,12 +16,12 @@
 namespace {
 
 using namespace QXGameFrameworkHelper::AssetHelper;
-using QXGameFramework::AssetHelper::ABInfo;
-using QXGameFramework::AssetHelper::AssetBundleMgr;
 using platform::Sprite;
 using platform::SpriteAtlas;
 using platform::TextAsset;
 using qxassets::Entry;
+using QXGameFramework::AssetHelper::ABInfo;
+using QXGameFramework::AssetHelper::AssetBundleMgr;
 using Names = std::vector<std::string>;
 
 // ui/main.ab (a text, a sprite sheet and an atlas) depends on common/base.ab.
@@ -63,9 +63,9 @@ TEST_F(AssetManagerTest, TheDatabaseModeLoadsNothingAndCallsBackAtOnce) {
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_FALSE(AssetBundleMgr::HasInstance()) << "no archive operation ran";
     EXPECT_EQ(AssetManager::LoadObject<TextAsset>("ui", "main", "Title"), nullptr);
-    EXPECT_EQ(AssetManager::LoadObjectFromAssetBundleSubAssets<Sprite>("ui", "main", "sheet",
-                                                                       "icon"),
-              nullptr);
+    EXPECT_EQ(
+        AssetManager::LoadObjectFromAssetBundleSubAssets<Sprite>("ui", "main", "sheet", "icon"),
+        nullptr);
     EXPECT_EQ(AssetManager::LoadSpriteFromSpriteAtlas("ui", "main", "atlas", "star"), nullptr);
     AssetManager::DisposeAssetBundle("ui", true);
     EXPECT_TRUE(log.Lines().empty()) << log.Texts().front();
@@ -142,6 +142,27 @@ TEST_F(AssetManagerTest, AStandAloneLoaderBelongsToNoGroup) {
     ASSERT_NE(title, nullptr);
     async->DisposeALL();
     EXPECT_TRUE(title->IsDestroyed());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AssetManagerTest, DisposingAStandAloneLoaderLeavesTheGroupsEntry) {
+    AssetManager::CurPlayMode = PlayMode::UseExistingBuild;
+    auto solo = AssetManager::LoadSingleABLoader("ui/main.ab", {}, false);
+    ASSERT_TRUE(solo->IsOpen());
+    // The group's open of the same archive is refused while solo holds it.
+    Names calls;
+    AssetManager::LoadAssetBundle("ui", "main", [&](const std::string& n) { calls.push_back(n); });
+    ASSERT_TRUE(TickUntil([&] { return log.Contains("/LoadAssetBundleLocal() 下载出错"); }));
+    EXPECT_EQ(calls, Names{"common/base.ab"});
+    auto& registry = ABInfo::GetInstance()->AllLoadBundle;
+    ASSERT_TRUE(registry.contains("ui/main.ab"));
+    auto groups = registry.at("ui/main.ab");
+    solo->Dispose();
+    ASSERT_TRUE(registry.contains("ui/main.ab"));
+    EXPECT_EQ(registry.at("ui/main.ab"), groups);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,6 @@
 #include "assets_fixture.h"
 #include "platform/archives/packed_archive.h"
 #include "support/log_capture.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -103,6 +103,12 @@ const std::vector<TableCase>& TableCases() {
          {{"int", {{"ID", "int"}, {"V", "int"}}}, {"1", {{"ID", "1"}, {"V", "x"}}}},
          {},
          true},
+        {"a line of tabs, commas and other white space is blank",
+         "ID,V\nint,int\n\t,\t,\n\xE3\x80\x80,\r\v\n,\n1,x",
+         true,
+         {{"int", {{"ID", "int"}, {"V", "int"}}}, {"1", {{"ID", "1"}, {"V", "x"}}}},
+         {},
+         true},
         {"unterminated quote empties the cell and ends the line",
          "ID,A,B\nint,s,s\n1,\"abc,def",
          true,
@@ -308,6 +314,29 @@ TEST_F(CsvTableTest, WrittenTableReadsBackEqual) {
         ++it;
     }
     EXPECT_EQ(back->GetContent(), content);
+
+    // A header that names a column twice: each column is written with its
+    // own value (the repeated one kept none), so nothing shifts left.
+    const std::string repeated = "ID,V,V,W\nint,a,b,c\n1,x,y,z\n2,p";
+    auto twice = CSVTable::CreateTable("twice", repeated);
+    ASSERT_TRUE(twice);
+    const std::string written = twice->GetContent();
+    EXPECT_EQ(written, "ID,V,V,W\nint,a,,c\n1,x,,z\n2,p,");
+    auto reread = CSVTable::CreateTable("twice", written);
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(reread->Count(), twice->Count());
+    for (const auto& [key, record] : *twice) {
+        ASSERT_TRUE(reread->ContainsKey(key));
+        EXPECT_EQ(reread->GetDataObject(key)->Attributes(), record->Attributes()) << key;
+    }
+    EXPECT_EQ(twice->GetDataObject("1")->GetValue("W"), "z");
+
+    // A record built with its columns in another order is written by name.
+    CSVTable reordered("o", {"ID", "A", "B"});
+    reordered.AddDataObject(
+        "1", std::make_shared<CSVDataObject>("1", Columns{{"B", "b"}, {"ID", "1"}, {"A", "a"}},
+                                             reordered.SharedKeys()));
+    EXPECT_EQ(reordered.GetContent(), "ID,A,B\n1,a,b");
 
     // A line break cannot live in a cell (lines are split first), but the
     // writer still quotes it rather than emit a bare line feed in the cell.

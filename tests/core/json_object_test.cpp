@@ -73,6 +73,11 @@ TEST(JsonWriterTest, ValuesToText) {
         {Text(std::uint8_t{200}), "200"},
         {Text(1.5), "1.5"},
         {Text(1.5f), "1.5"},
+        {Text(0.1f), "0.1"},  // a float by its own text form, not its binary value
+        {Text(3.3f), "3.3"},
+        {Text(1e-7f), "1E-07"},
+        {Text(-16777216.0f), "-16777216"},
+        {Text(std::optional<float>(0.7f)), "0.7"},
         {Text(1e20), "1E+20"},
         {Text(1e15), "1E+15"},
         {Text(123456789012345.0), "123456789012345"},
@@ -175,6 +180,36 @@ TEST(JsonWriterTest, TextIsEscapedIntoValidJson) {
     nlohmann::json strict = nlohmann::json::parse(text);
     ASSERT_TRUE(strict.contains(tricky));
     EXPECT_EQ(strict[tricky].get<std::string>(), tricky);
+}
+
+TEST(JsonWriterTest, IllFormedUtf8IsWrittenAsReplacementCharacters) {
+    struct Case {
+        std::string text;
+        std::string written;  // between the quotes
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"ok \xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "ok \xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+        {"a\x80"
+         "b",
+         "a" + fffd + "b"},                               // lone continuation byte
+        {"\xC3", fffd},                                   // cut at the end
+        {"\xC3(", fffd + "("},                            // lead without continuation
+        {"\xC0\xAF", fffd + fffd},                        // overlong: two subparts
+        {"\xE0\x80\xAF", fffd + fffd + fffd},             // overlong three-byte form
+        {"\xED\xA0\x80", fffd + fffd + fffd},             // encoded surrogate
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
+        {"\xE4\xB8x", fffd + "x"},                        // one maximal subpart, one mark
+        {"\xF0\x9F\x98", fffd},
+        {"\xFF\xFE q\"", fffd + fffd + " q\\\""},
+    };
+    for (const Case& c : cases) {
+        JsonObject object;
+        object.Set(c.text, c.text);
+        const std::string quoted = "\"" + c.written + "\"";
+        EXPECT_EQ(object.ToString(), "{" + quoted + ": " + quoted + "}") << c.written;
+        EXPECT_TRUE(nlohmann::json::accept(object.ToString())) << c.written;
+    }
 }
 
 TEST(JsonWriterTest, NumbersIgnoreTheProcessLocale) {

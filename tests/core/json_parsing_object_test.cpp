@@ -124,6 +124,20 @@ TEST(JsonParsingTest, StandardEscapesAreRead) {
     ASSERT_EQ(array->Count(), 2);
     EXPECT_EQ(array->Get(0)->Value(), "1\"2");
     EXPECT_EQ(array->Get(1)->Value(), "it's");
+    // An unknown escape drops the whole character after the backslash, also
+    // a multi-byte one, so no stray continuation byte is left.
+    const std::string unknown =
+        "\"a\\\xC3\xA9"
+        "b\\\xE4\xB8\xAD"
+        "c\\\xF0\x9F\x98\x80"
+        "d\\qe\"";
+    EXPECT_EQ(JsonProperty(unknown).Value(), "abcde");
+    JsonObject unknownEscapes(
+        "{\"n\\\xC3\xA9"
+        "x\": \"v\\\xC3\xA9"
+        "w\", \"arr\": [\"p\\\xC3\xA9"
+        "q\"]}");
+    EXPECT_EQ(unknownEscapes.ToString(), R"({"nx": "vw","arr": ["pq"]})");
     // A lone surrogate cannot be UTF-8: it reads as the replacement character.
     EXPECT_EQ(JsonProperty(R"("\ud800x")").Value(), "\xEF\xBF\xBDx");
 

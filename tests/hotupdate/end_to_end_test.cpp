@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/nginx_server.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -31,17 +32,7 @@ struct PlayerRun {
     }
 };
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int rc = pclose(pipe);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+using qxtest::Shell;
 
 class EndToEnd : public ::testing::Test {
   protected:

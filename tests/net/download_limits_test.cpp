@@ -20,6 +20,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/http/http_shutdown.h"
+#include "platform/http/web_request.h"
 #include "support/scripted_server.h"
 #include "support/temp_dir.h"
 
@@ -190,13 +191,12 @@ TEST(DownloadSizeLimitTest, FilePastTheLimitFailsTheJobAndLeavesNothing) {
                                            });
             return;
         }
-        auto [first, last] = qxtest::RangeOf(q, size);
-        if (q.has_header("Range")) {
-            r.status = 206;
-            r.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                              std::to_string(last) + "/" + std::to_string(size));
+        if (!q.has_header("Range")) {
+            r.set_content(content, "application/octet-stream");
+            return;
         }
-        r.set_content(content.substr(first, last - first + 1), "application/octet-stream");
+        auto [first, last] = qxtest::RangeOf(q, size);
+        qxtest::AnswerRange(r, content, first, last, size);
     });
     qxtest::TempDir dir;
     platform::Player player;
@@ -275,6 +275,41 @@ TEST_F(DownloadLimitsTest, ProcessExitsWhileAThreadJobIsTransferring) {
                 },
                 0.02f);
             std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The exit path that begins the HTTP shutdown from the download pool's
+// destructor must not touch the network thread's holder once it is gone: a
+// process whose thread job started before its first web request (so the
+// holder is destroyed first) exits cleanly.
+TEST_F(DownloadLimitsTest, ExitAfterAThreadJobAndAWebRequestIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            qxtest::ScriptedServer server([](const httplib::Request&, httplib::Response& r) {
+                r.set_content(std::string(1000, 'x'), "application/octet-stream");
+            });
+            auto* manager = DownloadManager::GetInstance();
+            auto unit = nettest::MakeUnit(server.Url("/f.bin"), dir_.path() / "f.bin", "f");
+            bool done = false;
+            unit->completeFunc = [&](const DownloadUnitPtr&) { done = true; };
+            unit->errorFunc = [&](const DownloadUnitPtr&, const std::string&) { done = true; };
+            manager->DownloadAsync(unit);
+            nettest::TickUntil(
+                player_, [&] { return done; }, 0.02f);
+            // Many at once, so that the thread's tables grow.
+            std::vector<platform::WebRequestPtr> gets;
+            for (int i = 0; i < 64; ++i) {
+                gets.push_back(platform::WebRequest::Get(server.Url("/f.bin")));
+                gets.back()->Send();
+            }
+            for (auto& get : gets) {
+                while (!get->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            gets.clear();
+            std::exit(done ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -67,10 +67,7 @@ TEST(DownloadRangeAnswerTest, AnswersAtAnotherOffsetAreNeverAppended) {
         if (a == Answer::Shifted) first += 1000;
         if (a == Answer::FromZero) first = 0;
         if (a == Answer::WrongTotal) total = size + 7;
-        r.status = 206;
-        r.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                          std::to_string(last) + "/" + std::to_string(total));
-        r.set_content(content.substr(first, last - first + 1), "application/octet-stream");
+        qxtest::AnswerRange(r, content, first, last, total);
     });
 
     qxtest::TempDir dir;

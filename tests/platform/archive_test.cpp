@@ -2,14 +2,13 @@
 // sub-objects, unloading, hostile images; object templates; the application
 // package's paths; the built-in resources.
 
-#include <zip.h>
-
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/archives/app_package.h"
@@ -56,8 +55,8 @@ TEST(PackedArchiveTest, LoadsByNameAndTypeWithSubObjectsInStoredOrder) {
     auto archive = PackedArchive::LoadFromMemory(Sample());
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->name(), "ui/main.ab");
-    EXPECT_EQ(archive->GetAllAssetNames(), (std::vector<std::string>{"Same", "Same", "Click",
-                                                                     "Atlas"}));
+    EXPECT_EQ(archive->GetAllAssetNames(),
+              (std::vector<std::string>{"Same", "Same", "Click", "Atlas"}));
     EXPECT_TRUE(archive->Contains("Click"));
     EXPECT_FALSE(archive->Contains("click"));
     // The first entry of that name whose asset is of the asked type.
@@ -200,13 +199,12 @@ TEST(PackedArchiveTest, DamagedOrHostileImagesDoNotOpen) {
         {"index not JSON", Zip({{"index.json", "{nope"}})},
         {"wrong format", Zip({{"index.json", R"({"format":2,"name":"a","entries":[]})"}})},
         {"no name", Zip({{"index.json", R"({"format":1,"name":"","entries":[]})"}})},
-        {"payload missing", Zip({{"index.json", R"({"format":1,"name":"a","entries":[)" +
-                                                    entryOk + "]}"}})},
+        {"payload missing",
+         Zip({{"index.json", R"({"format":1,"name":"a","entries":[)" + entryOk + "]}"}})},
         {"entry not an object", Zip({{"index.json", R"({"format":1,"name":"a","entries":[1]})"}})},
         {"bad sprite rect",
-         Zip({{"index.json",
-               R"({"format":1,"name":"a","entries":[{"name":"S","type":"texture",)"
-               R"("sprites":[{"name":"s","rect":[0,"x",1,1]}]}]})"}})},
+         Zip({{"index.json", R"({"format":1,"name":"a","entries":[{"name":"S","type":"texture",)"
+                             R"("sprites":[{"name":"s","rect":[0,"x",1,1]}]}]})"}})},
     };
     for (auto& c : cases) EXPECT_EQ(PackedArchive::LoadFromMemory(c.bytes), nullptr) << c.what;
 

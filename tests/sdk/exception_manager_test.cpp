@@ -213,6 +213,15 @@ TEST_F(ExceptionManagerTest, AfterTwentyWrittenReportsNothingMoreHappens) {
     EXPECT_EQ(manager.messageCount, 20);
 }
 
+TEST_F(ExceptionManagerTest, FailingUploadsStillStopAtTwentyFiles) {
+    Start();
+    host->SetException(kSdk, "ulFiEF", "java.io.IOException: no network");
+    for (int i = 0; i < 25; ++i) platform::Log::Error("error " + std::to_string(i));
+    EXPECT_EQ(ReportFiles().size(), 20u);
+    EXPECT_EQ(Events().size(), 20u);
+    EXPECT_EQ(qxtest::ReadFile(Counter()), "21");
+}
+
 TEST_F(ExceptionManagerTest, FilteredReportsStopAtTheirOwnLimit) {
     auto& manager = Start();
     for (int i = 0; i < 25; ++i) platform::Log::Error("java.net.UnknownHostException: cdn");
@@ -250,8 +259,8 @@ TEST_F(ExceptionManagerTest, TheReportsOwnLogLineAndItsFailuresMakeNoFurtherRepo
     EXPECT_EQ(Uploads(), 1u);
     EXPECT_TRUE(log.Contains("ExceptionManager: report failed"));
     EXPECT_TRUE(log.Contains("SdkTool4QX : {\"launcherTime\""));
-    // The failed upload ended the report before it was counted.
-    EXPECT_EQ(ExceptionManager::GetInstance()->messageCount, 0);
+    // The file was written, so it counts toward the limit.
+    EXPECT_EQ(ExceptionManager::GetInstance()->messageCount, 1);
 
     // Called directly on the main thread, the facade's log line comes back
     // through the hook on the same thread and takes the lock again; the
@@ -280,6 +289,15 @@ TEST_F(ExceptionManagerTest, OffAndroidStartStopsAtTheStorageFolderAndReportsNot
     host->Clear();
     platform::Log::Error("fault");
     EXPECT_TRUE(host->Calls().empty());
+}
+
+TEST_F(ExceptionManagerTest, ASecondCopyDoesNotReportTwice) {
+    Start();
+    auto other = platform::SceneObject::Create("Placed by hand");
+    other->AddComponent<ExceptionManager>();
+    platform::Log::Error("once");
+    EXPECT_EQ(Events().size(), 1u);
+    EXPECT_EQ(ReportFiles().size(), 1u);
 }
 
 TEST_F(ExceptionManagerTest, ADestroyedManagerStopsWatching) {

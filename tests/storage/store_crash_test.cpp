@@ -17,8 +17,8 @@
 #include "storage_test_util.h"
 #include "support/temp_dir.h"
 
-using Qx::Utils::DataSync::StoreUtils;
 using Qx::Utils::DataValue;
+using Qx::Utils::DataSync::StoreUtils;
 using storagetest::Db;
 
 namespace {

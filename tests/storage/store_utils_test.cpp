@@ -74,12 +74,13 @@ TEST_F(StoreUtilsTest, EveryKindRoundTripsThroughARestartAsTheTableGivesItBack) 
     struct Case {
         const char* key;
         std::function<void(StoreUtils<>&)> set;
-        std::int64_t type;      // the row's Type; 0: no row
+        std::int64_t type;       // the row's Type; 0: no row
         DataValue afterRestart;  // the cached value after the restart
     };
     const std::vector<Case> cases = {
         {"bool", [](StoreUtils<>& s) { s.Set("bool", true, false); }, 1, std::int64_t{1}},
-        {"int", [](StoreUtils<>& s) { s.Set("int", std::int32_t{-7}, false); }, 2, std::int64_t{-7}},
+        {"int", [](StoreUtils<>& s) { s.Set("int", std::int32_t{-7}, false); }, 2,
+         std::int64_t{-7}},
         {"long", [](StoreUtils<>& s) { s.Set("long", std::int64_t{1} << 40, false); }, 3,
          std::int64_t{1} << 40},
         {"float", [](StoreUtils<>& s) { s.Set("float", 0.1f, false); }, 4,
@@ -88,12 +89,18 @@ TEST_F(StoreUtilsTest, EveryKindRoundTripsThroughARestartAsTheTableGivesItBack) 
         {"text", [](StoreUtils<>& s) { s.Set("text", std::string("héllo 世界"), false); }, 6,
          std::string("héllo 世界")},
         {"empty", [](StoreUtils<>& s) { s.Set("empty", std::string(), false); }, 6, std::string()},
-        {"bytes", [](StoreUtils<>& s) { s.Save({{"bytes", Bytes{0, 1, 255}}}, false); }, 7,
-         Bytes{0, 1, 255}},
+        {"bytes",
+         [](StoreUtils<>& s) {
+             s.Save({{"bytes", Bytes{0, 1, 255}}}, false);
+         },
+         7, Bytes{0, 1, 255}},
         // Values no column holds live in the cache only.
         {"null", [](StoreUtils<>& s) { s.Set("null", static_cast<const char*>(nullptr), false); },
          0, DataValue()},
-        {"node", [](StoreUtils<>& s) { s.Save({{"node", nlohmann::json::array({1, 2})}}, false); },
+        {"node",
+         [](StoreUtils<>& s) {
+             s.Save({{"node", nlohmann::json::array({1, 2})}}, false);
+         },
          0, DataValue()},
     };
     auto store = Open();
@@ -201,13 +208,13 @@ TEST_F(StoreUtilsTest, GetConvertsByTheStandardConversions) {
         SCOPED_TRACE(key + " stored " + c.stored.Text());
         store.Save({{key, c.stored}}, false);
         log.Clear();
-        Target got = std::visit([&](const auto& d) -> Target { return store.Get(key, d); },
-                                c.defaultValue);
+        Target got =
+            std::visit([&](const auto& d) -> Target { return store.Get(key, d); }, c.defaultValue);
         EXPECT_EQ(got, c.expected);
-        const std::string line = std::string("store get ") + kKinds[c.defaultValue.index()] +
-                                 " err, key: " + key + ", defaultValue: " +
-                                 std::visit([](const auto& d) { return DataValue(d).Text(); },
-                                            c.defaultValue);
+        const std::string line =
+            std::string("store get ") + kKinds[c.defaultValue.index()] + " err, key: " + key +
+            ", defaultValue: " +
+            std::visit([](const auto& d) { return DataValue(d).Text(); }, c.defaultValue);
         EXPECT_EQ(log.Count(line), c.fails ? 1u : 0u) << line;
         EXPECT_EQ(log.Texts().size(), c.fails ? 1u : 0u);
     }
@@ -230,8 +237,7 @@ TEST_F(StoreUtilsTest, ChangeTagsSurviveARestartAndRemoveUpdateRewritesThem) {
     EXPECT_EQ(rows.at("plain").isUpdate, 0);
 
     store = Restart(std::move(store));
-    EXPECT_EQ(store->GetUpdate(),
-              (ValueMap{{"again", 2.5}, {"tagged", std::int64_t{1}}}));
+    EXPECT_EQ(store->GetUpdate(), (ValueMap{{"again", 2.5}, {"tagged", std::int64_t{1}}}));
 
     store->RemoveUpdate({"tagged", "missing"});
     EXPECT_EQ(store->GetUpdate(), (ValueMap{{"again", 2.5}}));
@@ -361,7 +367,7 @@ TEST_F(StoreUtilsTest, FailedWritesAreLoggedAndRetriedAtTheNextCycle) {
         "CREATE TRIGGER refuse BEFORE INSERT ON data_sync WHEN NEW.Key = 'bad' AND "
         "(SELECT closed FROM gate) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END");
     store->Set("bad", 1, false);
-    store->Set("good", 2, false);  // same batch: rolled back with it
+    store->Set("good", 2, false);   // same batch: rolled back with it
     store->Set("tagged", 3, true);  // another transaction: written
     WaitCycles(*store, 3);
     auto rows = Db(file).Rows();
@@ -395,8 +401,7 @@ TEST_F(StoreUtilsTest, FailedWritesAreLoggedAndRetriedAtTheNextCycle) {
 TEST_F(StoreUtilsTest, ASecondInitWhileLoadingStartsNoSecondLoop) {
     {
         SqliteHelper seed(file.string());
-        seed.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
-                       SqliteDataEntity::DB_ValueType);
+        seed.InitTable("data_sync", SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType);
         seed.SetInt("seeded", 5, true);
     }
     log.Clear();
@@ -427,9 +432,10 @@ TEST_F(StoreUtilsTest, ASecondInitWhileLoadingStartsNoSecondLoop) {
 
 TEST_F(StoreUtilsTest, ADisposeDuringLoadingEndsTheLoop) {
     Db holder(file);
-    holder.Exec("CREATE TABLE data_sync(Key TEXT PRIMARY KEY, Type INTEGER DEFAULT(0), Long "
-                "INTEGER DEFAULT(0), Double REAL DEFAULT(0), String TEXT DEFAULT(''), Bytes BLOB "
-                "DEFAULT(NULL), IsUpdate INTEGER DEFAULT(0))");
+    holder.Exec(
+        "CREATE TABLE data_sync(Key TEXT PRIMARY KEY, Type INTEGER DEFAULT(0), Long "
+        "INTEGER DEFAULT(0), Double REAL DEFAULT(0), String TEXT DEFAULT(''), Bytes BLOB "
+        "DEFAULT(NULL), IsUpdate INTEGER DEFAULT(0))");
     holder.Exec("INSERT INTO data_sync (Key, Type, Long) VALUES ('old', 2, 4)");
     holder.Exec("BEGIN EXCLUSIVE");
     StoreUtils<> store;
@@ -487,7 +493,9 @@ class StoreHost : public platform::Behaviour {
     bool initAtEnd = false;
 
     platform::Routine Load(std::string path) {
-        co_yield store.Init(path, "data_sync");
+        // A named operand: the compiler mishandles temporaries in co_yield.
+        auto loaded = store.Init(path, "data_sync");
+        co_yield std::move(loaded);
         loadedAt = platform::Time::frameCount();
         initAtEnd = store.IsInit();
     }
@@ -498,8 +506,7 @@ class StoreHost : public platform::Behaviour {
 TEST_F(StoreUtilsTest, InitCompletesOnAFrameOfTheEngine) {
     {
         SqliteHelper seed(file.string());
-        seed.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
-                       SqliteDataEntity::DB_ValueType);
+        seed.InitTable("data_sync", SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType);
         seed.SetString("name", "名前", false);
     }
     platform::Player player;

@@ -1,5 +1,3 @@
-#include "storage/store_utils_t.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/store_utils_t.h"
 #include "storage_test_util.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -34,8 +33,8 @@ struct Player {
 };
 
 void to_json(nlohmann::json& j, const Player& p) {
-    j = {{"level", p.level}, {"gold", p.gold}, {"speed", p.speed}, {"ratio", p.ratio},
-         {"vip", p.vip},     {"items", p.items}};
+    j = {{"level", p.level}, {"gold", p.gold}, {"speed", p.speed},
+         {"ratio", p.ratio}, {"vip", p.vip},   {"items", p.items}};
     j["name"] = p.name ? nlohmann::json(*p.name) : nlohmann::json(nullptr);
     j["nick"] = p.nick ? nlohmann::json(*p.nick) : nlohmann::json(nullptr);
 }
@@ -68,9 +67,12 @@ TEST_F(StoreUtilsTypedTest, UntypedSetDispatchesByKindAndRefusesTheOthers) {
     StoreUtils<Player> store;
     Init(store);
     // The six kinds go to their typed Set, and so into their own column.
-    const std::vector<std::pair<DataValue, std::int64_t>> accepted = {
-        {std::string("ü"), 6}, {std::int32_t{-1}, 2}, {std::int64_t{1} << 33, 3},
-        {0.1f, 4},             {0.1, 5},              {false, 1}};
+    const std::vector<std::pair<DataValue, std::int64_t>> accepted = {{std::string("ü"), 6},
+                                                                      {std::int32_t{-1}, 2},
+                                                                      {std::int64_t{1} << 33, 3},
+                                                                      {0.1f, 4},
+                                                                      {0.1, 5},
+                                                                      {false, 1}};
     for (size_t i = 0; i < accepted.size(); ++i) {
         const std::string key = "ok" + std::to_string(i);
         store.Set(key, accepted[i].first, i % 2 == 0);
@@ -105,12 +107,10 @@ TEST_F(StoreUtilsTypedTest, ResetLeavesTheNewRecordsNonNullMembersUntagged) {
     ASSERT_EQ(Db(file).Rows().size(), 2u);
 
     store.Reset();
-    const ValueMap expected = {{"gold", std::int64_t{1} << 40},
-                               {"items", nlohmann::json::array({1, 2})},
-                               {"level", std::int64_t{3}},
-                               {"ratio", 0.25},
-                               {"speed", static_cast<double>(0.1f)},
-                               {"vip", true}};
+    const ValueMap expected = {
+        {"gold", std::int64_t{1} << 40},      {"items", nlohmann::json::array({1, 2})},
+        {"level", std::int64_t{3}},           {"ratio", 0.25},
+        {"speed", static_cast<double>(0.1f)}, {"vip", true}};
     EXPECT_EQ(store.GetDataAll(), expected);
     EXPECT_TRUE(store.GetUpdate().empty());
     EXPECT_EQ(store.Get("speed", 0.0f), 0.1f);

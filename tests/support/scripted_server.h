@@ -83,4 +83,14 @@ inline std::pair<size_t, size_t> RangeOf(const httplib::Request& q, size_t size)
     return {first, std::min(last, size - 1)};
 }
 
+// A 206 answer carrying bytes first..last of `content`, announced as
+// "bytes first-last/total" (a lying server gives another first or total).
+inline void AnswerRange(httplib::Response& r, const std::string& content, size_t first,
+                        size_t last, size_t total) {
+    r.status = 206;
+    r.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) +
+                                      "/" + std::to_string(total));
+    r.set_content(content.substr(first, last - first + 1), "application/octet-stream");
+}
+
 }  // namespace qxtest

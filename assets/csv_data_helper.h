@@ -1,0 +1,59 @@
+#pragma once
+// CSVDataHelper: reads CSV data tables from a file (optionally scrambled over
+// its whole length with the archive key), a file by full path, the engine's
+// built-in resources, a packed archive through AssetManager and the
+// addressable-asset system, and writes a table back to a file. A table is
+// named by where it came from: the file's full path; fileName + "/" +
+// tableName for resources; fileName + "/" + bundleName + "/" + objectName
+// for archives; the address for addressable assets. Files are UTF-8; a
+// byte-order mark is kept and reaches the parser. Tables inside archives,
+// resources and addressable assets are plain text.
+//
+// The table parser logs its own refusals. Of the two file loads, the one by
+// folder and name also logs any other failure of the parse; the one by full
+// path returns nothing without a line. A table name (the name of Load by
+// folder and of Save) holding a path separator or ".." is refused with an
+// error line: it would leave the folder. Save writes a temporary file and
+// renames it over the old one, so a failed save never leaves half a table;
+// it never scrambles. File-system errors reach the caller.
+//
+// Threading: main thread; a component singleton without state.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/csv_table.h"
+#include "core/mono_singleton.h"
+
+namespace QXGameFrameworkHelper::CSV {
+
+using QXGameFramework::CSV::CSVTable;
+
+class CSVDataHelper : public QXGameFramework::Core::MonoSingleton<CSVDataHelper> {
+  public:
+    static constexpr const char* suffixCSV = ".csv";
+
+    // The table of the file fullDirPath / (name + suffix), or null ("Load err"
+    // + path when there is no such file).
+    std::unique_ptr<CSVTable> Load(const std::string& name, const std::string& fullDirPath,
+                                   bool decrypt, const std::string& suffix = suffixCSV);
+    // The table of the file fullPath, or null.
+    std::unique_ptr<CSVTable> Load(const std::string& fullPath, bool decrypt);
+    // Writes the table to fullDirPath + "/" + name + ".csv" ("The table is
+    // null." for no table).
+    void Save(const CSVTable* table, const std::string& name, const std::string& fullDirPath);
+    // The table of the built-in text resource fileName + "/" + tableName.
+    std::unique_ptr<CSVTable> LoadFromResources(const std::string& fileName,
+                                                const std::string& tableName);
+    // The table of the archive's text asset objectName (".csv").
+    std::unique_ptr<CSVTable> LoadFromAssetBundle(const std::string& fileName,
+                                                  const std::string& bundleName,
+                                                  const std::string& objectName, bool ifCache);
+
+  private:
+    std::unique_ptr<CSVTable> LoadFile(const std::filesystem::path& path, bool decrypt,
+                                       bool logErrors);
+};
+
+}  // namespace QXGameFrameworkHelper::CSV

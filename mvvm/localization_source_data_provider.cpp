@@ -1,0 +1,35 @@
+#include "mvvm/localization_source_data_provider.h"
+
+#include "assets/asset_manager.h"
+#include "mvvm/localization_merge.h"
+#include "platform/engine/log.h"
+
+namespace QX4Views {
+
+using platform::mvvm::LocalizationSourceAsset;
+using platform::mvvm::LocalizedData;
+using platform::mvvm::Task;
+using QXGameFrameworkHelper::AssetHelper::AssetManager;
+
+const std::shared_ptr<platform::mvvm::ILog> LocalizationSourceDataProvider::log =
+    platform::mvvm::LogManager::GetLogger("QX4Views.LocalizationSourceDataProvider");
+
+Task<LocalizedData> LocalizationSourceDataProvider::Load(const platform::mvvm::CultureInfo&) {
+    try {
+        std::vector<std::shared_ptr<LocalizationSourceAsset>> assets;
+        for (auto& name : sourceArr)
+            if (auto asset = AssetManager::LoadObject<LocalizationSourceAsset>(
+                    "localization", "default", name, false, ".asset", true))
+                assets.push_back(std::move(asset));
+        LocalizedData dict;
+        if (assets.empty())
+            platform::Log::Error("LocalizationSourceDataProvider err");
+        else
+            MergeSources(dict, assets, *log);
+        return Task<LocalizedData>::FromResult(std::move(dict));
+    } catch (...) {
+        return Task<LocalizedData>::FromException(std::current_exception());
+    }
+}
+
+}  // namespace QX4Views

@@ -1,0 +1,117 @@
+#include "assets/csv_data_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "assets/asset_manager.h"
+#include "assets/path_tools.h"
+#include "assets_fixture.h"
+
+namespace {
+
+using QXGameFramework::AssetHelper::Bytes;
+using QXGameFramework::AssetHelper::PathTools;
+using QXGameFrameworkHelper::AssetHelper::AssetManager;
+using QXGameFrameworkHelper::AssetHelper::PlayMode;
+using QXGameFrameworkHelper::CSV::CSVDataHelper;
+namespace fs = std::filesystem;
+
+const std::string kTable = "ID,Name\nint,string\n1,héllo\n2,\"a, b\"\n";
+
+class CSVDataHelperTest : public qxassets::AssetsTest {
+  protected:
+    CSVDataHelper& Helper() { return *CSVDataHelper::GetInstance(); }
+    fs::path Cfg() {
+        auto d = dir.path() / "cfg";
+        fs::create_directories(d);
+        return d;
+    }
+};
+
+}  // namespace
+
+TEST_F(CSVDataHelperTest, FileLoadsAreNamedByTheirFullPath) {
+    qxtest::WriteFile(Cfg() / "items.csv", kTable);
+    auto table = Helper().Load("items", Cfg().string(), false, ".csv");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Name(), (Cfg() / "items.csv").string());
+    EXPECT_TRUE(table->ContainsKey("2"));
+    EXPECT_EQ(table->GetDataObject("1")->GetValue("Name"), "héllo");
+    auto byPath = Helper().Load((Cfg() / "items.csv").string(), false);
+    ASSERT_TRUE(byPath);
+    EXPECT_EQ(byPath->GetContent(), table->GetContent());
+}
+
+TEST_F(CSVDataHelperTest, MissingFilesAndRefusedNames) {
+    EXPECT_FALSE(Helper().Load("nothing", Cfg().string(), false));
+    EXPECT_TRUE(log.Contains("Load err" + (Cfg() / "nothing.csv").string()));
+    for (const char* name : {"../items", "sub/items", "sub\\items"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Helper().Load(name, Cfg().string(), false));
+    }
+    EXPECT_EQ(log.Count("refused table name"), 3u);
+    // Too few lines: the parser refuses the text, and the full-path form
+    // adds nothing to the parser's own line.
+    qxtest::WriteFile(Cfg() / "short.csv", "ID,Name\n1,a\n");
+    EXPECT_FALSE(Helper().Load((Cfg() / "short.csv").string(), false));
+}
+
+TEST_F(CSVDataHelperTest, AByteOrderMarkReachesTheParser) {
+    qxtest::WriteFile(Cfg() / "bom.csv", "\xEF\xBB\xBF" + kTable);
+    auto table = Helper().Load("bom", Cfg().string(), false);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->AtrributeKeys().front(), "\xEF\xBB\xBFID");
+}
+
+TEST_F(CSVDataHelperTest, ScrambledFilesAreReadButNeverWritten) {
+    Bytes bytes(kTable.begin(), kTable.end());
+    PathTools::DecryptFull(bytes);  // the scramble is its own inverse
+    qxtest::WriteFile(Cfg() / "secret.csv", std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(Helper().Load("secret", Cfg().string(), false));  // unreadable as it is
+    auto table = Helper().Load("secret", Cfg().string(), true);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->GetDataObject("2")->GetValue("Name"), "a, b");
+
+    Helper().Save(table.get(), "secret", Cfg().string());
+    EXPECT_EQ(qxtest::ReadFile(Cfg() / "secret.csv"), table->GetContent());
+}
+
+TEST_F(CSVDataHelperTest, SaveReplacesTheOldFileWhole) {
+    qxtest::WriteFile(Cfg() / "out.csv", std::string(5000, 'x'));
+    auto table = QXGameFramework::CSV::CSVTable::CreateTable("t", kTable);
+    Helper().Save(table.get(), "out", Cfg().string());
+    EXPECT_EQ(qxtest::ReadFile(Cfg() / "out.csv"), table->GetContent());
+    EXPECT_FALSE(fs::exists(Cfg() / "out.csv.tmp"));
+    auto back = Helper().Load("out", Cfg().string(), false);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetContent(), table->GetContent());
+
+    Helper().Save(nullptr, "out", Cfg().string());
+    EXPECT_TRUE(log.Contains("The table is null."));
+    Helper().Save(table.get(), "../escape", Cfg().string());
+    EXPECT_FALSE(fs::exists(dir.path() / "escape.csv"));
+    EXPECT_THROW(Helper().Save(table.get(), "x", (dir.path() / "no" / "such").string()),
+                 std::exception);
+}
+
+TEST_F(CSVDataHelperTest, ResourcesAndArchivesHoldPlainTables) {
+    qxtest::WriteFile(Packaged() / "Resources" / "tables" / "items.csv", kTable);
+    auto fromResources = Helper().LoadFromResources("tables", "items");
+    ASSERT_TRUE(fromResources);
+    EXPECT_EQ(fromResources->Name(), "tables/items");
+    EXPECT_FALSE(Helper().LoadFromResources("tables", "missing"));
+
+    WriteTextArchive("cfg/main.ab", {{"items", kTable}});
+    WriteManifest({qxassets::Entry("cfg/main.ab")});
+    AssetManager::CurPlayMode = PlayMode::UseExistingBuild;
+    bool loaded = false;
+    AssetManager::LoadAssetBundle("cfg", "main", [&](const std::string&) { loaded = true; });
+    ASSERT_TRUE(TickUntil([&] { return loaded; }, 400));
+    auto fromArchive = Helper().LoadFromAssetBundle("cfg", "main", "items", false);
+    ASSERT_TRUE(fromArchive);
+    EXPECT_EQ(fromArchive->Name(), "cfg/main/items");
+    EXPECT_TRUE(fromArchive->ContainsKey("2"));
+    EXPECT_FALSE(Helper().LoadFromAssetBundle("cfg", "main", "missing", false));
+}

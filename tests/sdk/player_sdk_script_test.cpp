@@ -1,0 +1,66 @@
+// The real player with an SDK script: purchases and logins round trip through
+// the desktop stand-in of the SDK, and a scripted rewarded-video finish
+// reaches the demo module's callbacks.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/shell.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBuild = QX_BUILD_DIR;
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string output;
+    bool Says(const std::string& text) const { return output.find(text) != std::string::npos; }
+};
+
+class PlayerSdkScript : public ::testing::Test {
+  protected:
+    PlayerRun Player(const std::string& script) {
+        const fs::path file = dir.path() / "sdk.txt";
+        qxtest::WriteFile(file, script);
+        // No CDN: the packaged module is handed over at once.
+        const std::string command = (kBuild / "bin/qxplayer").string() + " --data " +
+                                    (kBuild / "demo/packaged").string() + " --writable " +
+                                    (dir.path() / "writable").string() +
+                                    " --cdn http://127.0.0.1:1 --fps 120 --max-seconds 30" +
+                                    " --sdk-script " + file.string() + " 2>&1";
+        PlayerRun r;
+        r.output = qxtest::Shell(command, &r.exitCode);
+        return r;
+    }
+    qxtest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(PlayerSdkScript, CallbacksReachTheGameAtTheirFrameAndAsAnswers) {
+    auto run = Player(
+        "# the player's SDK script\n"
+        "40 OnRewardedVideoFinishCallBack bonus_ü\n"
+        "on QXLgFb OnFacebookLoginFailedCallBack\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The purchase is answered by the stand-in itself, the login by the script.
+    EXPECT_TRUE(run.Says("purchase of gem_pack succeeded, order DESKTOP.1, data 'demo-level-3'"))
+        << run.output;
+    EXPECT_TRUE(run.Says("Facebook login failed")) << run.output;
+    EXPECT_TRUE(
+        run.Says("[sdk-script] frame 40: QXSDKCallBackHelper.OnRewardedVideoFinishCallBack"))
+        << run.output;
+    EXPECT_TRUE(run.Says("rewarded video bonus_ü finished: reward earned")) << run.output;
+}
+
+TEST_F(PlayerSdkScript, AMalformedScriptIsRefusedWithItsLineNumber) {
+    auto run = Player("10 BannerShowCallBack\nsoon BannerShowCallBack\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.Says("line 2: expected a frame number")) << run.output;
+    EXPECT_FALSE(run.Says("GameMain.Launcher started"));
+}
