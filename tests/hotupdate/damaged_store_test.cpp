@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "support/bootstrap_fixture.h"
@@ -189,14 +191,17 @@ TEST_F(DamagedStore, LargeStoredModuleIsValidatedAndLoaded) {
     // Large enough to be hashed while it is read; padding after the
     // library's last section keeps the image loadable.
     Bytes image = ModuleImage();
-    image.resize((size_t{9} << 20) + 3, 0x5a);
+    image.resize(std::max(image.size(), size_t{9} << 20) + 3, 0x5a);
     const auto stored = Scrambled(image);
     WriteInternal(kModule, stored);
     WriteInternal(kRecord, "25|" + HotUpdateManager::GetSHA(stored));
     BuildScene();
     ASSERT_TRUE(RunToHandOver()) << chainFailure;
     EXPECT_EQ(Module()->chooseState, 1);
-    EXPECT_TRUE(*Module()->dllBytes == image);
+    const Bytes& got = *Module()->dllBytes;
+    ASSERT_EQ(got.size(), image.size());
+    auto diff = std::mismatch(got.begin(), got.end(), image.begin());
+    EXPECT_TRUE(diff.first == got.end()) << "first difference at " << (diff.first - got.begin());
 
     // One byte changed: invalid, cleared, the packaged module loads.
     auto damaged = stored;
