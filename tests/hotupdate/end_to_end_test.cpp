@@ -138,10 +138,13 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_EQ(late.exitCode, 0) << late.output;
     EXPECT_TRUE(late.Started("25"));
 
-    // File reads finish in real time, so a frame or two either way is noise.
+    // File reads finish in real time, so on a busy machine a few frames either
+    // way are noise; waiting for the configuration would cost its 5-second
+    // count-down, 600 frames at 120 fps.
     ASSERT_GT(up.HandOverFrame(), 0);
-    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), 2) << down.output;
-    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), 2) << late.output;
+    constexpr long long kNoise = 30;
+    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), kNoise) << down.output;
+    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), kNoise) << late.output;
 }
 
 TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {
