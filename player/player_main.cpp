@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -268,6 +269,16 @@ int main(int argc, char** argv) {
         std::printf("[screen] %s\n", line.c_str());
         std::fflush(stdout);
     });
+    // Module downloads: one readable line per module and percentage, the same
+    // progress the loading screen shows.
+    HotUpdateCallBack::dllProgressObserver = [last = std::map<std::string, int>()](
+                                                 int percent, const std::string& name) mutable {
+        auto [it, added] = last.try_emplace(name, percent);
+        if (!added && it->second == percent) return;
+        it->second = percent;
+        std::printf("qxplayer: downloading module %s: %d%%\n", name.c_str(), percent);
+        std::fflush(stdout);
+    };
     HotUpdateCallBack::chainFailedCallBack = [&player](const std::string& why) {
         std::fprintf(stderr, "qxplayer: start-up failed: %s\n", why.c_str());
         player.RequestQuit(1);
