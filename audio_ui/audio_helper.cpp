@@ -141,7 +141,8 @@ platform::Routine AudioHelper::PlayFromAddressable(std::string fileName, bool if
         co_return;
     }
     auto handle = platform::Addressables::LoadAssetAsync<platform::AudioClip>(fileName);
-    co_yield platform::AsyncOperationPtr(handle);
+    platform::AsyncOperationPtr loading = handle;  // named: see the routine note in routine.h
+    co_yield loading;
     if (handle.Status() == platform::AsyncOperationStatus::Succeeded && handle.Result()) {
         if (ifCache) CacheAdd(fileName, handle.Result());
         PlayOn(target, handle.Result(), ifLoop);

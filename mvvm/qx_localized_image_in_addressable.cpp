@@ -48,7 +48,8 @@ platform::Routine QXLocalizedImageInAddressable::DoLoad(std::string path) {
     const int request = ++request_;
     SpriteHandle handle = platform::Addressables::LoadAssetAsync<platform::Sprite>(path);
     loading_.push_back(handle);
-    co_yield platform::AsyncOperationPtr(handle);
+    platform::AsyncOperationPtr loading = handle;  // named: see the routine note in routine.h
+    co_yield loading;
     std::erase_if(loading_, [&](const SpriteHandle& h) {
         return h.OperationState() == handle.OperationState();
     });

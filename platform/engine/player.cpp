@@ -1,5 +1,7 @@
 #include "platform/engine/player.h"
 
+#include "platform/engine/screen.h"
+
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
@@ -87,10 +89,16 @@ void Player::Tick(float dt) {
 
 int Player::Run(int targetFrameRate, double maxSeconds) {
     using clock = std::chrono::steady_clock;
-    auto frame = std::chrono::duration<double>(1.0 / std::max(1, targetFrameRate));
+    // The game may change the rate while it runs (Application::SetTargetFrameRate).
+    Application::SetTargetFrameRate(targetFrameRate);
+    auto frameOf = [] {
+        return std::chrono::duration<double>(1.0 / std::max(1, Application::targetFrameRate()));
+    };
+    auto frame = frameOf();
     auto start = clock::now();
     auto last = start - std::chrono::duration_cast<clock::duration>(frame);
     while (!quit_.load()) {
+        frame = frameOf();
         auto now = clock::now();
         Tick(static_cast<float>(std::chrono::duration<double>(now - last).count()));
         last = now;

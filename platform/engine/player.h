@@ -46,6 +46,8 @@ class Player {
     void Tick(float dt);
     // Frames in real time at the target rate until RequestQuit; returns the
     // exit code. maxSeconds > 0 ends the loop (with code 2) after that long.
+    // The rate becomes the application's target frame rate, which the game
+    // may change while the loop runs.
     int Run(int targetFrameRate, double maxSeconds = 0);
     // Any thread.
     void RequestQuit(int exitCode);

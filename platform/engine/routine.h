@@ -15,6 +15,10 @@
 //     }
 //
 // An exception inside a routine leaves MoveNext(). Main thread only.
+//
+// Yield named values: GCC 12 destroys the captures of a lambda held by a
+// temporary inside a co_yield or co_await operand too early, so build the
+// wait as a local (`WaitUntil until{...}; co_yield until;`) and yield that.
 
 #include <coroutine>
 #include <exception>

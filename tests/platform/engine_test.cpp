@@ -161,7 +161,8 @@ struct ManualOp : AsyncOperation {
 };
 
 Routine WaitsOn(std::shared_ptr<ManualOp> op, bool& flag, int& after) {
-    co_yield WaitUntil{[&flag] { return flag; }};
+    WaitUntil until{[&flag] { return flag; }};  // named: see the routine note in routine.h
+    co_yield until;
     after = 1;
     co_yield op;
     after = 2;
