@@ -138,11 +138,11 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_EQ(late.exitCode, 0) << late.output;
     EXPECT_TRUE(late.Started("25"));
 
-    // File reads finish in real time while frames run at 60 a second, so on
-    // a busy machine the hand-over moves by some frames either way. Waiting
-    // for the CDN would move it by its time-out, seconds: hundreds of frames.
-    constexpr long long kNoise = 30;
+    // File reads finish in real time, so on a busy machine a few frames either
+    // way are noise; waiting for the configuration would cost its 5-second
+    // count-down, 600 frames at 120 fps.
     ASSERT_GT(up.HandOverFrame(), 0);
+    constexpr long long kNoise = 30;
     EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), kNoise) << down.output;
     EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), kNoise) << late.output;
 }
