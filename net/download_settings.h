@@ -9,10 +9,12 @@
 //  - the total deadline of every blocking transfer and the low-speed limit of
 //    every transfer (a server that drips a byte a second fails the attempt
 //    instead of holding it for ever).
-// Read through DownloadFileMac::Settings(), replaced with SetSettings().
+// Read through DownloadFileMac::Settings(), replaced with SetSettings(); the
+// player takes them from the "download" object of its settings file.
 // A plain value type.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 
 namespace QXGameFramework::Download {
 
@@ -29,6 +31,11 @@ struct DownloadSettings {
     // lowSpeedSeconds ends as a time-out (0 turns the limit off).
     std::int32_t lowSpeedBytesPerSecond = 1024;
     std::int32_t lowSpeedSeconds = 30;
+
+    // `base` with the members named in `settings` (a JSON object with the
+    // member names above) replaced; a value of the wrong type or out of range
+    // is logged and ignored.
+    static DownloadSettings FromJson(const nlohmann::json& settings, DownloadSettings base);
 };
 
 }  // namespace QXGameFramework::Download

@@ -21,6 +21,7 @@
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_loading.h"
+#include "net/download_file_mac.h"
 #include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -177,6 +178,12 @@ void LoadSettings(const Options& o) {
         std::ifstream in(file);
         auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
+        if (doc.contains("download")) {
+            using QXGameFramework::Download::DownloadFileMac;
+            using QXGameFramework::Download::DownloadSettings;
+            DownloadFileMac::SetSettings(
+                DownloadSettings::FromJson(doc["download"], DownloadFileMac::Settings()));
+        }
         if (doc.contains("assets")) QXGameFramework::AssetHelper::AssetSettings::Apply(doc["assets"]);
         if (doc.contains("sdk")) TOLVANE::QXSDKFramework::SdkSettings::Apply(doc["sdk"]);
     } catch (const std::exception& e) {
