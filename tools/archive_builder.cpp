@@ -22,6 +22,8 @@
 //   *.atlas.json       a sprite atlas: {"sprites": [...]} as above
 //   *.png              an image of its own (size from its header), unless a
 //                      sheet uses it
+//   *.source.json      a localization source asset: {"key": "text", "lives":
+//                      {"type": "int", "value": "3"}}, its values checked
 //   anything else      a text asset with the file's bytes
 // --store keeps the payloads uncompressed.
 //
@@ -49,6 +51,7 @@
 #include "platform/archives/archive_manifest.h"
 #include "platform/archives/archive_writer.h"
 #include "platform/archives/object_template.h"
+#include "platform/mvvm/localization_source_asset.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -179,6 +182,25 @@ json ReadJson(const fs::path& file) {
     return doc;
 }
 
+// The values of a localization source file, refused here when a value would
+// not load.
+std::vector<platform::mvvm::LocalizationSourceValue> SourceValues(const json& doc,
+                                                                  const fs::path& file) {
+    try {
+        platform::mvvm::LocalizationSource::FromJson(doc, file.string());
+    } catch (const std::exception& e) {
+        throw Failure(file.string() + ": " + e.what());
+    }
+    std::vector<platform::mvvm::LocalizationSourceValue> out;
+    for (const auto& [key, v] : doc.items()) {
+        if (v.is_string())
+            out.push_back({key, v.get<std::string>(), {}});
+        else
+            out.push_back({key, v["value"].get<std::string>(), v["type"].get<std::string>()});
+    }
+    return out;
+}
+
 struct Archive {
     std::string name;  // "<group>/<file>.ab"
     fs::path folder;
@@ -231,6 +253,10 @@ platform::ArchiveWriter Entries(const Archive& a) {
             std::string entry = n.substr(0, n.size() - 11);
             claim(entry, "atlas", f);
             w.AddAtlas(entry, Sprites(ReadJson(f), f));
+        } else if (EndsWith(n, ".source.json")) {
+            std::string entry = n.substr(0, n.size() - 12);
+            claim(entry, "localization source", f);
+            w.AddLocalizationSource(entry, SourceValues(ReadJson(f), f));
         } else if (f.extension() == ".prefab") {
             std::string entry = f.stem().string();
             claim(entry, "template", f);

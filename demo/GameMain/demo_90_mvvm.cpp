@@ -3,9 +3,9 @@
 // game's window container under UIRoot, opens the window through
 // QXAddressableUIViewLocator's awaitable task and shows it; then fills the
 // localization service for the player's culture (--culture) from an XML
-// text in the archive localization/default and from the addressable texts
-// (the default folder, and the fr folder over it for French) and prints a
-// text of each.
+// text and a localization source asset in the archive localization/default
+// and from the addressable texts (the default folder, and the fr folder over
+// it for French) and prints a text of each.
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +15,7 @@
 
 #include "assets/asset_manager.h"
 #include "demo/GameMain/demo_step.h"
+#include "mvvm/localization_source_data_provider.h"
 #include "mvvm/localization_text_asset_provider.h"
 #include "mvvm/qx_addressable_ui_view_locator.h"
 #include "mvvm/qx_xml_addressable_data_provider.h"
@@ -57,15 +58,19 @@ platform::mvvm::Task<> ShowTitles() {
     auto& localization = platform::mvvm::Localization::Current();
     localization.AddDataProvider(
         std::make_shared<QX4Views::LocalizationTextAssetProvider>(std::vector<std::string>{"ui"}));
+    localization.AddDataProvider(std::make_shared<QX4Views::LocalizationSourceDataProvider>(
+        std::vector<std::string>{"strings"}));
     localization.AddDataProvider(
         std::make_shared<QX4Views::Localizations::QXXmlAddressableDataProvider>("loc"));
     auto refresh = localization.Refresh();
     co_await refresh;
     std::printf(
-        "[mvvm] culture %s: window.title \"%s\" (addressable), shop.name \"%s\" (archive)\n",
+        "[mvvm] culture %s: window.title \"%s\" (addressable), shop.name \"%s\" (archive), "
+        "shop.greeting \"%s\" (archive source)\n",
         localization.GetCultureInfo().Name().c_str(),
         localization.GetText("window.title", "?").c_str(),
-        localization.GetText("shop.name", "?").c_str());
+        localization.GetText("shop.name", "?").c_str(),
+        localization.GetText("shop.greeting", "?").c_str());
     std::fflush(stdout);
 }
 

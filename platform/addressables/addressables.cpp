@@ -10,7 +10,6 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/mvvm/localization_source_asset.h"
-#include "platform/mvvm/xml_document_parser.h"
 
 namespace platform {
 
@@ -191,24 +190,8 @@ AssetPtr MakeLocalizationSource(const CatalogEntry& e) {
     auto name = NameOf(e.address);
     if (!e.data.contains("source"))
         return std::make_shared<mvvm::LocalizationSourceAsset>(name, nullptr);
-    auto& source = e.data["source"];
-    if (!source.is_object())
-        throw std::runtime_error("the source of " + e.address + " is no object");
-    mvvm::LocalizedData data;
-    for (auto& [key, v] : source.items()) {
-        if (v.is_string()) {
-            data.insert_or_assign(key, v.get<std::string>());
-        } else if (v.is_object() && v.contains("type") && v["type"].is_string() &&
-                   v.contains("value") && v["value"].is_string()) {
-            data.insert_or_assign(key,
-                                  mvvm::XmlDocumentParser::Convert(v["type"].get<std::string>(),
-                                                                   v["value"].get<std::string>()));
-        } else {
-            throw std::runtime_error("the value " + key + " of " + e.address + " is malformed");
-        }
-    }
     return std::make_shared<mvvm::LocalizationSourceAsset>(
-        name, std::make_shared<mvvm::LocalizationSource>(std::move(data)));
+        name, mvvm::LocalizationSource::FromJson(e.data["source"], e.address));
 }
 
 void EnsureFactories() {

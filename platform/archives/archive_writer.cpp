@@ -115,6 +115,13 @@ void ArchiveWriter::AddManifest(std::string name, const std::vector<ManifestEntr
                         ArchiveManifest::ToJson(entries), true, "{}"});
 }
 
+void ArchiveWriter::AddLocalizationSource(
+    std::string name, std::optional<std::vector<mvvm::LocalizationSourceValue>> source) {
+    std::string data = source ? mvvm::LocalizationSource::ToJson(*source).dump() : std::string();
+    entries_.push_back({std::move(name), std::string(mvvm::LocalizationSourceAsset::kTypeTag),
+                        std::move(data), source.has_value(), "{}"});
+}
+
 ArchiveWriter::Bytes ArchiveWriter::Build(bool compress) const {
     json list = json::array();
     std::vector<std::pair<std::string, const std::string*>> payloads;

@@ -6,6 +6,7 @@
 // Threading: any thread; one writer per thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/archives/archive_manifest.h"
 #include "platform/archives/object_template.h"
 #include "platform/archives/sprite.h"
+#include "platform/mvvm/localization_source_asset.h"
 
 namespace platform {
 
@@ -36,6 +38,12 @@ class ArchiveWriter {
     void AddAtlas(std::string name, std::vector<SpriteSpec> sprites);
     void AddTemplate(std::string name, const TemplateNode& root);
     void AddManifest(std::string name, const std::vector<ManifestEntry>& entries);
+    // The UI framework's localization source asset: its source's values
+    // (texts, or typed values as text), or, with nullopt, an asset saved
+    // without a source. Values are written as given; a typed value that does
+    // not convert makes the asset's load fail.
+    void AddLocalizationSource(std::string name,
+                               std::optional<std::vector<mvvm::LocalizationSourceValue>> source);
 
     // The zip image; Stored (uncompressed) payloads when compress is false.
     // Throws std::runtime_error when libzip fails.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/archives/app_package.h"
 #include "platform/archives/archive_manifest.h"
@@ -15,6 +16,7 @@
 #include "platform/archives/text_asset.h"
 #include "platform/archives/texture.h"
 #include "platform/engine/log.h"
+#include "platform/mvvm/localization_source_asset.h"
 
 namespace platform {
 
@@ -93,6 +95,20 @@ std::vector<std::shared_ptr<Sprite>> SpritesOf(const json& meta, const std::stri
     return out;
 }
 
+// A localization source asset; without a payload, one saved without a
+// source. A payload that is no source raises: the load fails.
+AssetPtr LocalizationSourceOf(const Entry& e, const std::string& data, const std::string& archive) {
+    std::shared_ptr<mvvm::LocalizationSource> source;
+    if (!e.file.empty()) {
+        std::string owner = e.name + " of " + archive;
+        auto doc = json::parse(data, nullptr, false);
+        if (doc.is_discarded())
+            throw std::runtime_error("PackedArchive: the source of " + owner + " is no JSON");
+        source = mvvm::LocalizationSource::FromJson(doc, owner);
+    }
+    return std::make_shared<mvvm::LocalizationSourceAsset>(e.name, std::move(source));
+}
+
 }  // namespace
 
 struct PackedArchive::Impl {
@@ -138,6 +154,8 @@ struct PackedArchive::Impl {
             asset = ObjectTemplate::FromJson(data);
         } else if (e.type == ArchiveManifest::kTypeTag) {
             asset = ArchiveManifest::FromJson(e.name, data);
+        } else if (e.type == mvvm::LocalizationSourceAsset::kTypeTag) {
+            asset = LocalizationSourceOf(e, data, name);
         }
         if (!asset) return nullptr;
         e.asset = asset;

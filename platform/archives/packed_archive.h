@@ -12,7 +12,17 @@
 //      "sprites": [{"name": "a", "rect": [0, 0, 32, 32]}]},
 //     {"name": "Atlas", "type": "atlas", "sprites": [{"name": "b", "rect": [0, 0, 8, 8]}]},
 //     {"name": "Window", "type": "template", "file": "payload/3"},
-//     {"name": "AssetBundleManifest", "type": "manifest", "file": "payload/4"}]}
+//     {"name": "AssetBundleManifest", "type": "manifest", "file": "payload/4"},
+//     {"name": "ui", "type": "localization-source", "file": "payload/5"},
+//     {"name": "draft", "type": "localization-source"}]}
+//
+// A "localization-source" entry is the UI framework's LocalizationSourceAsset:
+// its payload is the source in the JSON form LocalizationSourceAsset shows;
+// without a payload the asset has no source. Its values are converted when
+// the asset is first loaded, and a payload that is no such source (not JSON,
+// a malformed value, a typed value that does not convert) makes each load of
+// it raise std::runtime_error with the reason, as the same data fails an
+// addressable load.
 //
 // ArchiveWriter writes it. An archive is read from memory with libzip; its
 // entries are read when an asset is first loaded, and a loaded asset is the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <any>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/archives/sprite_atlas.h"
 #include "platform/archives/text_asset.h"
 #include "platform/archives/texture.h"
+#include "platform/mvvm/localization_source_asset.h"
 
 namespace {
 
@@ -72,6 +75,8 @@ class ArchiveBuilderTest : public qxassets::AssetsTest {
         Put("ui/main.ab/dependencies.txt", "common/icons.ab\ncommon/base.ab\n");
         Put("ui/main.ab/Title.txt", "héllo");
         Put("ui/main.ab/Shop.prefab", R"({"name": "Shop", "children": [{"name": "Row"}]})");
+        Put("ui/main.ab/strings.source.json",
+            R"({"title": "Größe", "lives": {"type": "int", "value": "3"}})");
         Put("ui/not-an-archive/Ignored.txt", "x");
     }
 };
@@ -106,6 +111,12 @@ TEST_F(ArchiveBuilderTest, BuildsScrambledArchivesAndAManifestDependenciesFirst)
     auto shop = AssetManager::LoadObject<platform::ObjectTemplate>("ui", "main", "Shop");
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->root().children.size(), 1u);
+    auto strings =
+        AssetManager::LoadObject<platform::mvvm::LocalizationSourceAsset>("ui", "main", "strings");
+    ASSERT_NE(strings, nullptr);
+    ASSERT_NE(strings->Source, nullptr);
+    EXPECT_EQ(std::any_cast<std::string>(strings->Source->GetData().at("title")), "Größe");
+    EXPECT_EQ(std::any_cast<std::int32_t>(strings->Source->GetData().at("lives")), 3);
 }
 
 TEST_F(ArchiveBuilderTest, RefusesBrokenDescriptions) {
@@ -122,6 +133,9 @@ TEST_F(ArchiveBuilderTest, RefusesBrokenDescriptions) {
         {"bad template", {{"a/x.ab/W.prefab", R"({"name": 3})"}}, "not an object template"},
         {"bad wav", {{"a/x.ab/C.wav", "RIFFxxxxWAVE"}}, "no PCM"},
         {"bad sheet", {{"a/x.ab/S.sheet.json", R"({"sprites": [{"name": "s"}]})"}}, "rect"},
+        {"bad localization source",
+         {{"a/x.ab/L.source.json", R"({"n": {"type": "int", "value": "x"}})"}},
+         "is not a valid int"},
         {"two texts of a name", {{"a/x.ab/T.txt", "1"}, {"a/x.ab/T.csv", "2"}}, "a second text"},
         {"no archives", {{"a/loose.txt", "x"}}, "no archive folders"},
     };

@@ -1,12 +1,16 @@
 // The packed-archive stand-in: format, opening rules, loads by name and type,
-// sub-objects, unloading, hostile images; object templates; the application
-// package's paths; the built-in resources.
+// sub-objects, unloading, hostile images; localization sources; object
+// templates; the application package's paths; the built-in resources.
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <any>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +30,8 @@
 #include "platform/engine/player.h"
 #include "platform/engine/scene.h"
 #include "platform/http/web_request.h"
+#include "platform/mvvm/localization_source_asset.h"
+#include "platform/mvvm/localized_values.h"
 #include "platform/resources/resources.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -260,6 +266,90 @@ TEST(PackedArchiveTest, TheManifestKeepsFullAndDirectDependencies) {
     EXPECT_EQ(manifest->GetDirectDependencies("ui/main.ab"), std::vector<std::string>{"c/b.ab"});
     EXPECT_TRUE(manifest->GetAllDependencies("none").empty());
     EXPECT_EQ(ArchiveManifest::FromJson("m", R"({"archives":[{"name":1}]})"), nullptr);
+}
+
+TEST(PackedArchiveTest, LocalizationSourcesKeepTypedValuesAndMayHaveNoSource) {
+    using mvvm::LocalizationSourceAsset;
+    ArchiveWriter w("localization/default.ab");
+    w.AddText("ui", "a text of the same name");
+    w.AddLocalizationSource(
+        "ui", std::vector<mvvm::LocalizationSourceValue>{{"title", "Größe ✓"},
+                                                         {"lives", "3", "int"},
+                                                         {"speed", "0.1", "float"},
+                                                         {"offset", "0.1, 2, -3", "vector3"},
+                                                         {"tint", "#FF000080", "color"},
+                                                         {"lives", "4", "int"}});
+    w.AddLocalizationSource("draft", std::nullopt);
+    auto archive = PackedArchive::LoadFromMemory(w.Build());
+    ASSERT_NE(archive, nullptr);
+
+    auto ui = archive->LoadAsset<LocalizationSourceAsset>("ui");
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->TypeTag(), "localization-source");
+    ASSERT_NE(ui->Source, nullptr);
+    auto& data = ui->Source->GetData();
+    EXPECT_EQ(data.size(), 5u);
+    EXPECT_EQ(std::any_cast<std::string>(data.at("title")), "Größe ✓");
+    EXPECT_EQ(std::any_cast<std::int32_t>(data.at("lives")), 4) << "a key given twice";
+    EXPECT_EQ(std::any_cast<float>(data.at("speed")), 0.1f);
+    EXPECT_EQ(std::any_cast<mvvm::Vector3>(data.at("offset")), (mvvm::Vector3{0.1f, 2, -3}));
+    auto tint = std::any_cast<mvvm::Color>(data.at("tint"));
+    EXPECT_FLOAT_EQ(tint.r, 1.0f);
+    EXPECT_FLOAT_EQ(tint.a, 128.0f / 255.0f);
+    // The text of the same name is still a text; the source is one object.
+    EXPECT_EQ(archive->LoadAsset<TextAsset>("ui")->text(), "a text of the same name");
+    EXPECT_EQ(archive->LoadAsset<LocalizationSourceAsset>("ui"), ui);
+
+    auto draft = archive->LoadAsset<LocalizationSourceAsset>("draft");
+    ASSERT_NE(draft, nullptr);
+    EXPECT_EQ(draft->Source, nullptr);
+
+    archive->Unload(true);
+    EXPECT_TRUE(ui->IsDestroyed());
+    EXPECT_EQ(ui->Source, nullptr);
+}
+
+TEST(PackedArchiveTest, ALocalizationSourceThatCannotBeReadFailsEachLoad) {
+    using mvvm::LocalizationSourceAsset;
+    auto entry = [](const std::string& name) {
+        return R"({"name":")" + name + R"(","type":"localization-source","file":"p/)" + name +
+               R"("})";
+    };
+    auto index = R"({"format":1,"name":"loc.ab","entries":[)" + entry("bad") + "," +
+                 entry("widget") + "," + entry("list") + "," + entry("json") + "," +
+                 entry("nested") + "," + entry("good") + "]}";
+    auto bytes = Zip({{"index.json", index},
+                      {"p/bad", R"({"ok": "fine", "lives": {"type": "int", "value": "3.5"}})"},
+                      {"p/widget", R"({"w": {"type": "widget", "value": "1"}})"},
+                      {"p/list", R"(["not", "an", "object"])"},
+                      {"p/json", "{nope"},
+                      {"p/nested", R"({"k": {"type": "int"}})"},
+                      {"p/good", R"({"k": "v"})"}});
+    auto archive = PackedArchive::LoadFromMemory(bytes);
+    ASSERT_NE(archive, nullptr);
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    for (auto c : {Case{"bad", "\"3.5\" is not a valid int."},
+                   Case{"widget", "The 'widget' is not supported."},
+                   Case{"list", "the source of list of loc.ab is no object"},
+                   Case{"json", "the source of json of loc.ab is no JSON"},
+                   Case{"nested", "the value k of nested of loc.ab is malformed"}}) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                archive->LoadAsset<LocalizationSourceAsset>(c.name);
+                ADD_FAILURE() << c.name << " loaded";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                    << c.name << ": " << e.what();
+            }
+        }
+    }
+    // The others still load.
+    auto good = archive->LoadAsset<LocalizationSourceAsset>("good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(std::any_cast<std::string>(good->Source->GetData().at("k")), "v");
 }
 
 class ArchivePlayerTest : public ::testing::Test {
