@@ -68,8 +68,7 @@ enum class MergeMode { UseFirst, Union, Intersection };
 
 class Addressables {
   public:
-    using AssetFactory =
-        std::function<AssetPtr(const CatalogEntry& entry)>;
+    using AssetFactory = std::function<AssetPtr(const CatalogEntry& entry)>;
 
     static void Configure(AddressablesSettings settings);
     static const AddressablesSettings& Settings();

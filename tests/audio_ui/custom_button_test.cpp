@@ -9,6 +9,7 @@
 #include "assets_fixture.h"
 #include "platform/addressables/addressables.h"
 #include "platform/engine/time.h"
+#include "platform/ui/input_script.h"
 #include "platform/ui/placement.h"
 
 namespace {
@@ -38,11 +39,7 @@ class CustomButtonTest : public qxassets::AssetsTest {
 
     void Send(const std::string& kind) {
         PointerEventData e;
-        if (kind == "down") ExecuteEvents::Execute(object, e, &platform::ui::IPointerDownHandler::OnPointerDown);
-        if (kind == "up") ExecuteEvents::Execute(object, e, &platform::ui::IPointerUpHandler::OnPointerUp);
-        if (kind == "exit") ExecuteEvents::Execute(object, e, &platform::ui::IPointerExitHandler::OnPointerExit);
-        if (kind == "click") ExecuteEvents::Execute(object, e, &platform::ui::IPointerClickHandler::OnPointerClick);
-        if (kind == "drag") ExecuteEvents::Execute(object, e, &platform::ui::IDragHandler::OnDrag);
+        platform::ui::InputScript::Dispatch(object, kind, e);
     }
     float Scale() { return Placement::Of(object)->localScale().x; }
     // Sounds started so far (effect sources live a few frames).
