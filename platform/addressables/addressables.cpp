@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "platform/addressables/prefab_asset.h"
 #include "platform/archives/audio_clip.h"
@@ -90,6 +91,14 @@ struct State {
     std::vector<Remembered> remembered;
     int initializeCalls = 0;
     int releases = 0;
+    // The content server: published catalogs by id (in publishing order) and
+    // the bundles it does not serve; then the catalogs applied by updates and
+    // the local archive cache.
+    std::vector<std::pair<std::string, std::string>> published;
+    std::set<std::string, std::less<>> notServed;
+    bool serverReachable = true;
+    std::map<std::string, std::string, std::less<>> applied;
+    std::set<std::string, std::less<>> cached;
 };
 
 State& S() {
@@ -217,6 +226,53 @@ void EnsureCatalog() {
     s.catalog = AddressableCatalog::Parse(ReadFile(path, s.settings.maxCatalogBytes));
 }
 
+// The entries a key selects (its address, guid or label); raises
+// InvalidKeyException when there are none.
+std::vector<const CatalogEntry*> Select(const std::string& key) {
+    EnsureCatalog();
+    std::vector<const CatalogEntry*> out;
+    for (auto& e : S().catalog.Entries())
+        if (e.HasKey(key)) out.push_back(&e);
+    if (out.empty()) throw InvalidKeyException(key);
+    return out;
+}
+
+// The bundles the keys need that the cache lacks, each once, in the order
+// the keys' entries name them.
+std::vector<std::string> MissingBundles(const std::vector<std::string>& keys) {
+    std::vector<std::string> out;
+    for (auto& key : keys)
+        for (auto* e : Select(key))
+            for (auto& b : e->bundles)
+                if (!S().cached.contains(b) && std::find(out.begin(), out.end(), b) == out.end())
+                    out.push_back(b);
+    return out;
+}
+
+std::int64_t SizeOf(const std::vector<std::string>& bundles) {
+    std::int64_t total = 0;
+    for (auto& b : bundles) total += S().catalog.Bundles().find(b)->second.size;
+    return total;
+}
+
+int FramesOfBundle(const std::string& bundle) {
+    auto& bundles = S().catalog.Bundles();
+    auto it = bundles.find(bundle);
+    return it != bundles.end() && it->second.frames >= 0 ? it->second.frames
+                                                         : S().settings.defaultLoadFrames;
+}
+
+void RequireServer() {
+    if (!S().serverReachable) throw std::runtime_error("the content server cannot be reached");
+}
+
+// Drops the cached bundles that no entry of the catalog names.
+void CleanBundleCache() {
+    std::set<std::string, std::less<>> named;
+    for (auto& e : S().catalog.Entries()) named.insert(e.bundles.begin(), e.bundles.end());
+    std::erase_if(S().cached, [&](const std::string& b) { return !named.contains(b); });
+}
+
 // The per-frame pass: counts a frame for every pending operation.
 class AddressablesPass final : public Component {
   protected:
@@ -277,6 +333,7 @@ void Addressables::LoadCatalog(std::string_view json) {
     S().catalog = std::move(catalog);
     S().catalogLoaded = true;
     S().loaded.clear();
+    S().applied.clear();
 }
 
 void Addressables::RegisterAssetType(std::string typeName, AssetFactory factory) {
@@ -392,6 +449,134 @@ AsyncOperationHandle<std::vector<ResourceLocation>> Addressables::LoadResourceLo
         });
     Start(op);
     return AsyncOperationHandle<std::vector<ResourceLocation>>(op);
+}
+
+// ---- Content updates ---------------------------------------------------------------
+
+AsyncOperationHandle<std::vector<std::string>> Addressables::CheckForCatalogUpdates() {
+    using Op = AddressableResultOperation<std::vector<std::string>>;
+    auto op = std::make_shared<Op>(
+        "CheckCatalogs", S().settings.defaultLoadFrames, [](AddressableOperation& o) {
+            RequireServer();
+            std::vector<std::string> ids;
+            for (auto& [id, text] : S().published)
+                if (auto it = S().applied.find(id); it == S().applied.end() || it->second != text)
+                    ids.push_back(id);
+            static_cast<Op&>(o).result = std::move(ids);
+        });
+    Start(op);
+    return AsyncOperationHandle<std::vector<std::string>>(op);
+}
+
+AsyncOperationHandle<std::vector<ResourceLocator>> Addressables::UpdateCatalogs(
+    const std::vector<std::string>& catalogIds, bool autoCleanBundleCache) {
+    using Op = AddressableResultOperation<std::vector<ResourceLocator>>;
+    auto op = std::make_shared<Op>(
+        "UpdateCatalogs", S().settings.defaultLoadFrames,
+        [catalogIds, autoCleanBundleCache](AddressableOperation& o) {
+            RequireServer();
+            auto& s = S();
+            // Everything is read before anything is applied.
+            std::vector<std::pair<std::string, AddressableCatalog>> updates;
+            std::vector<std::string> texts;
+            for (auto& id : catalogIds) {
+                auto it = std::find_if(s.published.begin(), s.published.end(),
+                                       [&](auto& p) { return p.first == id; });
+                if (it == s.published.end())
+                    throw std::runtime_error("no catalog " + id + " is published");
+                if (it->second.size() > s.settings.maxCatalogBytes)
+                    throw std::runtime_error("catalog " + id + " is larger than its budget");
+                updates.emplace_back(id, AddressableCatalog::Parse(it->second));
+                texts.push_back(it->second);
+            }
+            EnsureCatalog();
+            std::vector<ResourceLocator> locators;
+            for (size_t i = 0; i < updates.size(); ++i) {
+                auto& [id, update] = updates[i];
+                s.catalog.Merge(update);
+                s.applied[id] = texts[i];
+                ResourceLocator locator{id, {}};
+                for (auto& e : update.Entries()) {
+                    s.loaded.erase(e.address);  // an updated entry loads afresh
+                    for (auto& k : e.Keys())
+                        if (std::find(locator.Keys.begin(), locator.Keys.end(), k) ==
+                            locator.Keys.end())
+                            locator.Keys.push_back(k);
+                }
+                locators.push_back(std::move(locator));
+            }
+            if (autoCleanBundleCache) CleanBundleCache();
+            static_cast<Op&>(o).result = std::move(locators);
+        });
+    Start(op);
+    return AsyncOperationHandle<std::vector<ResourceLocator>>(op);
+}
+
+AsyncOperationHandle<std::int64_t> Addressables::GetDownloadSizeAsync(const std::string& key) {
+    return GetDownloadSizeAsync(std::vector<std::string>{key});
+}
+
+AsyncOperationHandle<std::int64_t> Addressables::GetDownloadSizeAsync(
+    const std::vector<std::string>& keys) {
+    using Op = AddressableResultOperation<std::int64_t>;
+    auto op = std::make_shared<Op>("GetDownloadSize", S().settings.defaultLoadFrames,
+                                   [keys](AddressableOperation& o) {
+                                       static_cast<Op&>(o).result = SizeOf(MissingBundles(keys));
+                                   });
+    Start(op);
+    return AsyncOperationHandle<std::int64_t>(op);
+}
+
+AsyncOperationHandle<bool> Addressables::DownloadDependenciesAsync(const std::string& key) {
+    using Op = AddressableResultOperation<bool>;
+    int frames = 0;
+    try {
+        for (auto& b : MissingBundles({key})) frames += FramesOfBundle(b);
+    } catch (...) {
+        // The download itself reports the unknown key.
+    }
+    auto op =
+        std::make_shared<Op>("DownloadDependencies " + key, frames, [key](AddressableOperation& o) {
+            auto missing = MissingBundles({key});
+            RequireServer();
+            std::string failed;
+            for (auto& b : missing) {
+                if (S().notServed.contains(b))
+                    failed = b;
+                else
+                    S().cached.insert(b);
+            }
+            if (!failed.empty())
+                throw std::runtime_error("bundle " + failed + " cannot be downloaded");
+            static_cast<Op&>(o).result = true;
+        });
+    Start(op);
+    return AsyncOperationHandle<bool>(op);
+}
+
+bool Addressables::IsBundleCached(std::string_view bundle) {
+    return S().cached.contains(bundle);
+}
+
+void Addressables::PublishCatalog(std::string id, std::string json) {
+    auto& published = S().published;
+    auto it =
+        std::find_if(published.begin(), published.end(), [&](auto& p) { return p.first == id; });
+    if (it != published.end())
+        it->second = std::move(json);
+    else
+        published.emplace_back(std::move(id), std::move(json));
+}
+
+void Addressables::SetContentServerReachable(bool reachable) {
+    S().serverReachable = reachable;
+}
+
+void Addressables::SetBundleServed(const std::string& bundle, bool served) {
+    if (served)
+        S().notServed.erase(bundle);
+    else
+        S().notServed.insert(bundle);
 }
 
 void Addressables::ReleaseOperation(const std::shared_ptr<AddressableOperation>& op) {

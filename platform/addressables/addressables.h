@@ -15,6 +15,16 @@
 // destruction is released once. LiveHandleCount() tells tests whether every
 // handle was given back.
 //
+// Content updates: a content server (in process; tests and the demo publish
+// to it) offers catalogs by id and serves the remote archives ("bundles")
+// that catalog entries depend on. CheckForCatalogUpdates lists the ids whose
+// published catalog differs from the one applied under that id;
+// UpdateCatalogs lays them over the current catalog. GetDownloadSizeAsync
+// sums the sizes of the bundles that keys need and the local archive cache
+// lacks (each bundle once); DownloadDependenciesAsync fetches them into the
+// cache, one bundle's frames after another, its progress the share of those
+// frames passed. The cache lives as long as the system's state.
+//
 // Asset types are made by factories registered under the catalog's type
 // names; "prefab" (PrefabAsset, an object template), "text" (TextAsset),
 // "audio" (AudioClip), "sprite" (Sprite) and "localization-source" (the UI
@@ -25,6 +35,7 @@
 // Threading: main thread.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +46,7 @@
 #include "platform/addressables/addressables_settings.h"
 #include "platform/addressables/async_operation_handle.h"
 #include "platform/addressables/resource_location.h"
+#include "platform/addressables/resource_locator.h"
 #include "platform/archives/asset.h"
 #include "platform/engine/scene_object.h"
 
@@ -66,6 +78,8 @@ class Addressables {
     // release; a malformed catalog fails it.
     static AsyncOperationHandle<bool> InitializeAsync();
     // Replaces the catalog by one read from text; raises on malformed text.
+    // Catalogs applied by an update are forgotten, so a check offers them
+    // again.
     static void LoadCatalog(std::string_view json);
     static void RegisterAssetType(std::string typeName, AssetFactory factory);
 
@@ -83,6 +97,33 @@ class Addressables {
     template <class T>
     static AsyncOperationHandle<std::vector<std::shared_ptr<T>>> LoadAssetsAsync(
         const std::vector<ResourceLocation>& locations);
+
+    // The ids of the published catalogs that differ from those applied, in
+    // publishing order; fails when the content server cannot be reached.
+    static AsyncOperationHandle<std::vector<std::string>> CheckForCatalogUpdates();
+    // Applies the published catalogs of the ids, in their order, over the
+    // current catalog; with autoCleanBundleCache the cached bundles that no
+    // entry names any more are dropped. The result holds one locator per
+    // catalog. Fails, applying nothing, when the server cannot be reached or
+    // an id is not published or its catalog is malformed.
+    static AsyncOperationHandle<std::vector<ResourceLocator>> UpdateCatalogs(
+        const std::vector<std::string>& catalogIds, bool autoCleanBundleCache = true);
+    // Bytes still to download for the key (address, guid or label), or for
+    // all the keys together; fails for a key that selects nothing.
+    static AsyncOperationHandle<std::int64_t> GetDownloadSizeAsync(const std::string& key);
+    static AsyncOperationHandle<std::int64_t> GetDownloadSizeAsync(
+        const std::vector<std::string>& keys);
+    // Downloads the bundles the key needs into the cache. Fails for a key
+    // that selects nothing, when the server cannot be reached, or when a
+    // bundle is not served (the others are kept).
+    static AsyncOperationHandle<bool> DownloadDependenciesAsync(const std::string& key);
+    static bool IsBundleCached(std::string_view bundle);
+
+    // The content server's side.
+    static void PublishCatalog(std::string id, std::string json);
+    static void SetContentServerReachable(bool reachable);
+    // A bundle that is not served fails every download that needs it.
+    static void SetBundleServed(const std::string& bundle, bool served);
 
     template <class T>
     static void Release(const AsyncOperationHandle<T>& handle) {
