@@ -88,6 +88,9 @@ class MMKVWrapper {
 
     // True once Init has opened the default store in this process.
     static bool IsStoreOpen() { return storeOpen.load(); }
+    // Forgets that the store is open, for a helper that has closed it (a
+    // restarted desktop host, tests).
+    static void MarkStoreClosed() { storeOpen.store(false); }
 
   private:
     static std::atomic<bool> storeOpen;

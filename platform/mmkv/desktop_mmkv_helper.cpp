@@ -225,7 +225,8 @@ class DesktopMmkvHelper::Store {
     void CheckKey(const std::string& cryptKey) {
         std::lock_guard lock(keyMutex_);
         Txn txn(env_, false);
-        MDB_val k = Val(kKeyCheck), v{};
+        const std::string name = kKeyCheck;
+        MDB_val k = Val(name), v{};
         int rc = mdb_get(txn.txn, meta_, &k, &v);
         if (rc == MDB_SUCCESS) {
             std::string stored(static_cast<const char*>(v.mv_data), v.mv_size);
