@@ -15,8 +15,8 @@
 #include "core/game_def.h"
 #include "net/download_manager.h"
 #include "platform/engine/log.h"
-#include "resupdate/res_table_rows.h"
 #include "resupdate/res_path_guard.h"
+#include "resupdate/res_table_rows.h"
 #include "sdk/qxsdk.h"
 #include "sdk/sdk_tool_4qx.h"
 #include "storage/user_file_data.h"
@@ -30,7 +30,9 @@ using QXGameFramework::Core::Extensions;
 using QXGameFramework::Download::DownloadManager;
 using Tool::UserFileData;
 
-void Log(const std::string& text) { Core::GameDef::DebugLog(ResDownloadManager::TAG, text); }
+void Log(const std::string& text) {
+    Core::GameDef::DebugLog(ResDownloadManager::TAG, text);
+}
 
 ResUpdateSettings& CurrentSettings() {
     static ResUpdateSettings settings;
@@ -61,7 +63,9 @@ UserFileData& UserData() {
 
 bool ResDownloadManager::CanDownloadAsset = false;
 
-ResUpdateSettings ResDownloadManager::Settings() { return CurrentSettings(); }
+ResUpdateSettings ResDownloadManager::Settings() {
+    return CurrentSettings();
+}
 
 void ResDownloadManager::SetSettings(ResUpdateSettings settings) {
     CurrentSettings() = std::move(settings);
@@ -295,7 +299,8 @@ std::optional<std::string> ResDownloadManager::StartDownloadTotalConfig() {
         !table->ContainsKey(group))
         return "GroupConfig has no row for the player's group " + group;
     const auto row = table->GetDataObject(group);
-    const std::string url = ResTableRows::ReplaceAll(row->GetValue("Value"), "config_dev", "config");
+    const std::string url =
+        ResTableRows::ReplaceAll(row->GetValue("Value"), "config_dev", "config");
     if (!ResPathGuard::IsWebAddress(url))
         return "GroupConfig row " + group + " has no http or https address";
 

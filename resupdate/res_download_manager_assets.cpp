@@ -115,8 +115,8 @@ std::optional<std::map<std::string, AssetState>> ResDownloadManager::GetAssetSta
         }
         return states;
     } catch (const std::exception& e) {
-        Core::GameDef::DebugLog(TAG, std::string("this config is not res config or other error! ") +
-                                         e.what());
+        Core::GameDef::DebugLog(
+            TAG, std::string("this config is not res config or other error! ") + e.what());
         return std::nullopt;
     }
 }
@@ -144,12 +144,14 @@ void ResDownloadManager::DownloadAsset(const std::string& configName, const std:
     if (!found) return badName();
     int downloadID = 0;
     if (!Extensions::IntTryParse(res->key, downloadID)) {
-        platform::Log::Warning("ResDownloadManager row " + res->key + " skipped: not an integer key");
+        platform::Log::Warning("ResDownloadManager row " + res->key +
+                               " skipped: not an integer key");
         return badName();
     }
     std::string base;
     if (table->ContainsKey("Version")) base = table->GetDataObject("Version")->GetValue("DownUrl");
-    const std::string url = ResTableRows::ReplaceAll(base, "FileRoot", res->fileRoot) + res->downUrl;
+    const std::string url =
+        ResTableRows::ReplaceAll(base, "FileRoot", res->fileRoot) + res->downUrl;
     if (!ResPathGuard::IsWebAddress(url)) {
         platform::Log::Warning("ResDownloadManager row " + res->key +
                                " skipped: DownUrl is not http or https");

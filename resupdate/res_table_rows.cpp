@@ -23,15 +23,16 @@ std::optional<std::string> UnzipFolder(const std::filesystem::path& root,
 
 }  // namespace
 
-std::string ResTableRows::ReplaceAll(std::string text, std::string_view from,
-                                     std::string_view to) {
+std::string ResTableRows::ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-bool ResTableRows::IsDataKey(std::string_view key) { return key != "int" && key != "Version"; }
+bool ResTableRows::IsDataKey(std::string_view key) {
+    return key != "int" && key != "Version";
+}
 
 int ResTableRows::IntValue(const Row& row, std::string_view column) {
     int value = 0;
@@ -54,8 +55,7 @@ std::optional<ResTableRows::SubTable> ResTableRows::SubTableRow(const std::files
         return std::nullopt;
     }
     const std::string saveFileName = row.GetValue("SaveFileName");
-    if (!ResPathGuard::IsPlainName(saveFileName))
-        {
+    if (!ResPathGuard::IsPlainName(saveFileName)) {
         Skip(log, key, "SaveFileName is not a file name");
         return std::nullopt;
     }
@@ -72,8 +72,7 @@ std::optional<ResTableRows::SubTable> ResTableRows::SubTableRow(const std::files
     }
     sub.unzipPath = *unzip;
     sub.downUrl = row.GetValue("DownUrl");
-    if (!ResPathGuard::IsWebAddress(sub.downUrl))
-        {
+    if (!ResPathGuard::IsWebAddress(sub.downUrl)) {
         Skip(log, key, "DownUrl is not http or https");
         return std::nullopt;
     }
@@ -95,8 +94,7 @@ std::optional<ResTableRows::Resource> ResTableRows::ResourceRow(const std::files
         return std::nullopt;
     }
     res.saveFileName = row.GetValue("SaveFileName");
-    if (!ResPathGuard::IsPlainName(res.saveFileName))
-        {
+    if (!ResPathGuard::IsPlainName(res.saveFileName)) {
         Skip(log, key, "SaveFileName is not a file name");
         return std::nullopt;
     }

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 using QXGameFramework::Core::Extensions;
 using QXGameFramework::Core::QXGFHelper;
 
-void Log(const std::string& text) { QXGFHelper::DebugLog(MMKVWrapper::TAG, text); }
+void Log(const std::string& text) {
+    QXGFHelper::DebugLog(MMKVWrapper::TAG, text);
+}
 
 // "<prefix> <key> <value>" with numbers in the invariant culture.
 template <class V>

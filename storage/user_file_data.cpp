@@ -121,9 +121,13 @@ void UserFileData::RemoveValueForKey(const std::string& key, const std::string& 
     MMKVWrapper::RemoveValueWithType(key, valueType);
 }
 
-void UserFileData::ClearAll() { MMKVWrapper::ClearAll(); }
+void UserFileData::ClearAll() {
+    MMKVWrapper::ClearAll();
+}
 
-std::vector<std::string> UserFileData::GetAllKeys() { return MMKVWrapper::GetAllKeys(); }
+std::vector<std::string> UserFileData::GetAllKeys() {
+    return MMKVWrapper::GetAllKeys();
+}
 
 int UserFileData::GetIntForKeyExtra(const std::string& key, int defValue) {
     return MMKVWrapper::GetIntExtra(key, defValue);
@@ -147,6 +151,8 @@ void UserFileData::RemoveValuesWithTypesExtra(const std::vector<std::string>& ke
     MMKVWrapper::RemoveValuesWithTypesExtra(keys, vaules);
 }
 
-void UserFileData::ClearAllExtra() { MMKVWrapper::ClearAllExtra(); }
+void UserFileData::ClearAllExtra() {
+    MMKVWrapper::ClearAllExtra();
+}
 
 }  // namespace QXGameFrameworkHelper::Tool

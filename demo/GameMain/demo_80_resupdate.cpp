@@ -55,7 +55,8 @@ void AskForBanner(ResDownloadManager& manager) {
         nullptr,
         [](const DownloadUnitPtr& u) {
             std::map<std::string, std::string> urls;
-            if (auto* m = ResDownloadManager::GetInstance()) urls = m->GetLocalAssetUrl("Items", true);
+            if (auto* m = ResDownloadManager::GetInstance())
+                urls = m->GetLocalAssetUrl("Items", true);
             auto it = urls.find("banner.txt");
             std::string text = "(not in use)";
             if (it != urls.end()) {

@@ -26,16 +26,15 @@ std::string_view JavaTypeName(JavaType type) {
 
 JavaType TypeOf(const JavaArg& arg) {
     if (auto* null = std::get_if<JavaNull>(&arg)) return null->type;
-    static constexpr JavaType kTypes[] = {JavaType::String, JavaType::Int,
-                                          JavaType::Long,   JavaType::Float,
-                                          JavaType::Bool,   JavaType::StringArray,
+    static constexpr JavaType kTypes[] = {JavaType::String, JavaType::Int,   JavaType::Long,
+                                          JavaType::Float,  JavaType::Bool,  JavaType::StringArray,
                                           JavaType::String, JavaType::Double};
     return kTypes[arg.index()];
 }
 
 JavaType TypeOf(const JavaResult& result) {
-    static constexpr JavaType kTypes[] = {JavaType::Void,   JavaType::Int,   JavaType::Long,
-                                          JavaType::Double, JavaType::String, JavaType::Float,
+    static constexpr JavaType kTypes[] = {JavaType::Void,       JavaType::Int,    JavaType::Long,
+                                          JavaType::Double,     JavaType::String, JavaType::Float,
                                           JavaType::StringArray};
     return kTypes[result.index()];
 }

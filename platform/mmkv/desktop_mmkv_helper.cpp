@@ -28,7 +28,9 @@ constexpr std::size_t kSaltSize = 16;
 // The kind byte that leads every stored value.
 enum Kind : char { kInt = 'i', kLong = 'l', kFloat = 'f', kDouble = 'd', kString = 's' };
 
-[[noreturn]] void Fail(const std::string& what) { throw JavaException("MMKVHelper: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw JavaException("MMKVHelper: " + what);
+}
 
 void Check(int rc, const std::string& what) {
     if (rc != MDB_SUCCESS) Fail(what + ": " + mdb_strerror(rc));
@@ -273,27 +275,41 @@ std::shared_ptr<DesktopMmkvHelper::Store> DesktopMmkvHelper::DefaultStore() {
 
 std::shared_ptr<DesktopMmkvHelper::Store> DesktopMmkvHelper::ExtraStore() {
     std::lock_guard lock(mutex_);
-    if (!extra_) extra_ = Store::Open(root_.value_or(fallbackRoot_) / kExtraStoreFile, std::nullopt);
+    if (!extra_)
+        extra_ = Store::Open(root_.value_or(fallbackRoot_) / kExtraStoreFile, std::nullopt);
     return extra_;
 }
 
 const std::vector<std::string>& DesktopMmkvHelper::Methods() {
-    static const std::vector<std::string> methods = {
-        "Init",          "GetBool",
-        "GetInt",        "GetLong",
-        "GetFloat",      "GetDouble",
-        "GetString",     "SetBool",
-        "SetInt",        "SetLong",
-        "SetFloat",      "SetDouble",
-        "SetString",     "RemoveValueForKey",
-        "RemoveValueWithType", "RemoveValuesForKeys",
-        "RemoveValuesWithTypes", "ClearAll",
-        "ContainsKey",   "GetAllKeys",
-        "GetMMKVRootDir", "InitExtra",
-        "GetIntExtra",   "SetIntExtra",
-        "GetStringExtra", "SetStringExtra",
-        "RemoveValueForKeyExtra", "RemoveValuesWithTypesExtra",
-        "ClearAllExtra"};
+    static const std::vector<std::string> methods = {"Init",
+                                                     "GetBool",
+                                                     "GetInt",
+                                                     "GetLong",
+                                                     "GetFloat",
+                                                     "GetDouble",
+                                                     "GetString",
+                                                     "SetBool",
+                                                     "SetInt",
+                                                     "SetLong",
+                                                     "SetFloat",
+                                                     "SetDouble",
+                                                     "SetString",
+                                                     "RemoveValueForKey",
+                                                     "RemoveValueWithType",
+                                                     "RemoveValuesForKeys",
+                                                     "RemoveValuesWithTypes",
+                                                     "ClearAll",
+                                                     "ContainsKey",
+                                                     "GetAllKeys",
+                                                     "GetMMKVRootDir",
+                                                     "InitExtra",
+                                                     "GetIntExtra",
+                                                     "SetIntExtra",
+                                                     "GetStringExtra",
+                                                     "SetStringExtra",
+                                                     "RemoveValueForKeyExtra",
+                                                     "RemoveValuesWithTypesExtra",
+                                                     "ClearAllExtra"};
     return methods;
 }
 
@@ -331,9 +347,11 @@ JavaResult DesktopMmkvHelper::Call(const std::string& method, const std::vector<
     auto store = extra ? ExtraStore() : DefaultStore();
     if (base == "GetBool" || base == "GetInt")
         return Number<int>(store->Read(a.Key(0))).value_or(a.Get<int>(1));
-    if (base == "GetLong") return Number<long long>(store->Read(a.Key(0))).value_or(a.Get<long long>(1));
+    if (base == "GetLong")
+        return Number<long long>(store->Read(a.Key(0))).value_or(a.Get<long long>(1));
     if (base == "GetFloat") return Number<float>(store->Read(a.Key(0))).value_or(a.Get<float>(1));
-    if (base == "GetDouble") return Number<double>(store->Read(a.Key(0))).value_or(a.Get<double>(1));
+    if (base == "GetDouble")
+        return Number<double>(store->Read(a.Key(0))).value_or(a.Get<double>(1));
     if (base == "GetString") {
         auto stored = store->Read(a.Key(0));
         if (stored && !stored->empty() && (*stored)[0] == kString) return stored->substr(1);

@@ -21,19 +21,17 @@ class ResAssetTest : public ResUpdateTest {
         ResUpdateTest::SetUp();
         content_ = qxtest::HttpTestServer::MakeContent(70000, 5);
         server_.AddFile("/res/hero.bin", content_);
-        const std::string csv =
-            ResourceCsv(1, server_.Url("/FileRoot/"),
-                        {{"101", "hero", 3, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content_)},
-                         {"102", "map", 0, "map.bin", "res", "map.bin", ""}});
+        const std::string csv = ResourceCsv(
+            1, server_.Url("/FileRoot/"),
+            {{"101", "hero", 3, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content_)},
+             {"102", "map", 0, "map.bin", "res", "map.bin", ""}});
         manager_->ResCsvTable["Heroes"] = CSVTable::CreateTable("Heroes", csv);
         manager_->CreateTwinDir("Heroes");
         ResDownloadManager::CanDownloadAsset = true;
     }
     using CSVTable = QXGameFramework::CSV::CSVTable;
 
-    fs::path Use(const std::string& file = "hero.bin") {
-        return Internal() / "Use_Heroes" / file;
-    }
+    fs::path Use(const std::string& file = "hero.bin") { return Internal() / "Use_Heroes" / file; }
     fs::path Waiting(const std::string& file = "hero.bin") {
         return Internal() / "Update_Heroes" / file;
     }
@@ -214,16 +212,15 @@ TEST_F(ResAssetTest, ResourceRowsNamingOtherFoldersAreRefused) {
 
 // Two tables with a resource of the same name: each request is its own.
 TEST_F(ResAssetTest, PendingRequestsAreKeptPerTableAndResource) {
-    const std::string csv = ResourceCsv(
-        1, server_.Url("/FileRoot/"),
-        {{"201", "hero", 1, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content_)}});
+    const std::string csv =
+        ResourceCsv(1, server_.Url("/FileRoot/"),
+                    {{"201", "hero", 1, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content_)}});
     manager_->ResCsvTable["Villains"] = CSVTable::CreateTable("Villains", csv);
     manager_->CreateTwinDir("Villains");
     Request(false, "Heroes", "hero");
     Request(false, "Villains", "hero");
-    ASSERT_TRUE(TickUntil([&] {
-        return std::count(events_.begin(), events_.end(), "complete hero") == 2;
-    }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return std::count(events_.begin(), events_.end(), "complete hero") == 2; }));
     EXPECT_EQ(qxtest::ReadFile(Internal() / "Use_Villains" / "hero.bin"), content_);
     EXPECT_EQ(Extra().GetStringForKeyExtra("Villains_hero"), "use_1");
     EXPECT_EQ(Record(), "use_3");

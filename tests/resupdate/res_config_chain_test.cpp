@@ -25,17 +25,17 @@ class ResConfigChainTest : public ResUpdateTest {
         for (const auto& [name, version] : subs) {
             const std::string path = "/tables/" + name + ".csv";
             const std::string bytes = Serve(path, SubTable(version));
-            rows.push_back({std::to_string(key++), name, version, server_.Url(path), "LocalResConfig",
-                            "", nettest::Md5Hex(bytes), ""});
+            rows.push_back({std::to_string(key++), name, version, server_.Url(path),
+                            "LocalResConfig", "", nettest::Md5Hex(bytes), ""});
         }
-        const std::string total = Serve("/prod/config/android/B/TotalConfig.csv",
-                                        TotalCsv(totalVersion, rows));
+        const std::string total =
+            Serve("/prod/config/android/B/TotalConfig.csv", TotalCsv(totalVersion, rows));
         // The group row names the development folder; the chain asks the release one.
-        const std::string group = GroupCsv(
-            groupVersion, groupValue,
-            {{"A", server_.Url("/prod/config_dev/android/A/TotalConfig.csv"), ""},
-             {"B", server_.Url("/prod/config_dev/android/B/TotalConfig.csv"),
-              nettest::Md5Hex(total)}});
+        const std::string group =
+            GroupCsv(groupVersion, groupValue,
+                     {{"A", server_.Url("/prod/config_dev/android/A/TotalConfig.csv"), ""},
+                      {"B", server_.Url("/prod/config_dev/android/B/TotalConfig.csv"),
+                       nettest::Md5Hex(total)}});
         const std::string bytes =
             Serve("/prod/config/android/ResDownloadManager/GroupConfig.csv", group);
         Fault md5;
@@ -74,9 +74,9 @@ TEST_F(ResConfigChainTest, TheChainFetchesEveryTableAndOpensTheAssetDownloads) {
     EXPECT_TRUE(fs::exists(Internal() / "GroupConfigBackups" / "TotalConfig.csv"));
     EXPECT_TRUE(fs::exists(Internal() / "LocalResConfig" / "Shop.csv"));
     EXPECT_EQ(server_.RequestsFor("/prod/config/android/B/TotalConfig.csv").size(), 1u);
-    for (const char* line : {"GroupConfig 下载完成", "SetPlayerResGroup B", "TotalConfig  下载完成",
-                             "configQueue 队列下载，count：2", "分表更新 Items",
-                             "所有下载配置分表 下载完成"}) {
+    for (const char* line :
+         {"GroupConfig 下载完成", "SetPlayerResGroup B", "TotalConfig  下载完成",
+          "configQueue 队列下载，count：2", "分表更新 Items", "所有下载配置分表 下载完成"}) {
         EXPECT_TRUE(logs_.Contains(line)) << line;
     }
 
@@ -112,8 +112,8 @@ TEST_F(ResConfigChainTest, TheGroupIsDrawnByWeight) {
         const char* group;
         long long sum;  // what the draw is asked for; 0: no draw
     } cases[] = {
-        {"A^0#B^5", 0, "B", 5},   {"A^0#B^5", 4, "B", 5},   {"A^0#B^0", 0, "A", 0},
-        {"A^1#B^1", 0, "A", 2},   {"A^1#B^1", 1, "B", 2},   {"A^-4#B^2", 0, "B", 2},
+        {"A^0#B^5", 0, "B", 5},     {"A^0#B^5", 4, "B", 5}, {"A^0#B^0", 0, "A", 0},
+        {"A^1#B^1", 0, "A", 2},     {"A^1#B^1", 1, "B", 2}, {"A^-4#B^2", 0, "B", 2},
         {"A^x#B^3#C^1", 3, "C", 4}, {"A#B^2", 1, "B", 2},
     };
     for (const auto& c : cases) {
@@ -225,11 +225,11 @@ TEST_F(ResConfigChainTest, AnUnreadableDownloadKeepsTheCachedTable) {
     manager_->StartDownloadGroupConfig();
     ASSERT_TRUE(TickUntilSeen("total error TotalConfig"));
     EXPECT_EQ(Version("TotalConfig", "Version", "Version"), 5);
-    EXPECT_EQ(ResDownloadManager::LoadCSV("TotalConfig",
-                                          (Internal() / "GroupConfigBackups").string())
-                  ->GetDataObject("Version")
-                  ->GetValue("Version"),
-              "5");
+    EXPECT_EQ(
+        ResDownloadManager::LoadCSV("TotalConfig", (Internal() / "GroupConfigBackups").string())
+            ->GetDataObject("Version")
+            ->GetValue("Version"),
+        "5");
 }
 
 }  // namespace
@@ -243,8 +243,9 @@ class ResConfigRowsTest : public ResUpdateTest {
     // Serves a group table without MD5s that points group B at `total`.
     void ServeTop(const std::string& total) {
         Serve("/prod/config/android/B/TotalConfig.csv", total);
-        Serve("/prod/config/android/ResDownloadManager/GroupConfig.csv",
-              GroupCsv(1, "B^1", {{"B", server_.Url("/prod/config/android/B/TotalConfig.csv"), ""}}));
+        Serve(
+            "/prod/config/android/ResDownloadManager/GroupConfig.csv",
+            GroupCsv(1, "B^1", {{"B", server_.Url("/prod/config/android/B/TotalConfig.csv"), ""}}));
     }
     std::string Table(const std::string& path, int version) {
         return Serve(path, ResourceCsv(version, "http://127.0.0.1:1/FileRoot/", {}));

@@ -74,9 +74,8 @@ inline std::string TotalCsv(int version, const std::vector<SubRow>& rows) {
         "Version,," + std::to_string(version) + ",,,,,,,,"};
     for (const auto& r : rows) {
         const std::string file = r.saveFileName.empty() ? r.name + ".csv" : r.saveFileName;
-        lines.push_back(r.key + "," + r.name + "," + std::to_string(r.version) + "," + r.url +
-                        "," + r.saveRootPath + "," + file + ",0," + r.md5 + ",0," + r.unzipPath +
-                        ",0");
+        lines.push_back(r.key + "," + r.name + "," + std::to_string(r.version) + "," + r.url + "," +
+                        r.saveRootPath + "," + file + ",0," + r.md5 + ",0," + r.unzipPath + ",0");
     }
     return Lines(lines);
 }
@@ -95,9 +94,8 @@ inline std::string ResourceCsv(int version, const std::string& base,
         "int,string,int,string,string,string,string,int,string,int,string,int",
         "Version,," + std::to_string(version) + "," + base + ",,,,,,,,"};
     for (const auto& r : rows)
-        lines.push_back(r.key + "," + r.name + "," + std::to_string(r.version) + "," +
-                        r.downUrl + "," + r.fileRoot + ",," + r.saveFileName + ",0," + r.md5 +
-                        ",0,,0");
+        lines.push_back(r.key + "," + r.name + "," + std::to_string(r.version) + "," + r.downUrl +
+                        "," + r.fileRoot + ",," + r.saveFileName + ",0," + r.md5 + ",0,,0");
     return Lines(lines);
 }
 
@@ -143,16 +141,16 @@ class ResUpdateTest : public ::testing::Test {
         };
     }
     ResDownloadManager::DownloadCompleteCallBack Done(std::string what) {
-        return [this, what](const DownloadUnitPtr& u) {
-            events_.push_back(what + " ok " + u->name);
-        };
+        return
+            [this, what](const DownloadUnitPtr& u) { events_.push_back(what + " ok " + u->name); };
     }
     bool Saw(const std::string& event) const {
         return std::find(events_.begin(), events_.end(), event) != events_.end();
     }
     // Ticks until the event has been seen (false after the time bound).
     bool TickUntilSeen(const std::string& event) {
-        return nettest::TickUntil(player_, [&] { return Saw(event); }, 1.0f);
+        return nettest::TickUntil(
+            player_, [&] { return Saw(event); }, 1.0f);
     }
     bool TickUntil(const std::function<bool()>& done) {
         return nettest::TickUntil(player_, done, 1.0f);

@@ -3,12 +3,14 @@
 // (typed values across a restart of the player, the crypt key, the Extra
 // store opened lazily) and the move of an older store layout.
 
+#include "storage/mmkv_wrapper.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,6 @@
 #include "platform/java/null_reference_error.h"
 #include "platform/java/recording_java_host.h"
 #include "platform/mmkv/desktop_mmkv_helper.h"
-#include "storage/mmkv_wrapper.h"
 #include "storage/user_file_data.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -126,7 +127,10 @@ TEST_F(MMKVDesktopTest, AStoredIntOtherThanOneReadsAsTrue) {
 }
 
 TEST_F(MMKVDesktopTest, AStoreOpensOnlyUnderItsCryptKey) {
-    { DesktopRun run(dir_.path()); run.Data().SetIntForKey("k", 1); }
+    {
+        DesktopRun run(dir_.path());
+        run.Data().SetIntForKey("k", 1);
+    }
     ASSERT_TRUE(UserFileData::SetCryptKey("otherky"));
     DesktopRun run(dir_.path());
     EXPECT_THROW(MMKVWrapper::Init((dir_.path() / "QXUserFileData").string(), "otherky"),
@@ -187,14 +191,14 @@ TEST_F(MMKVWrapperTest, EachOperationLogsThenCallsTheHelperWithTypedArguments) {
     EXPECT_EQ(platform::TypeOf(args("SetDouble")[1]), JavaType::Double);
     // An empty array still makes the call, as one String[].
     EXPECT_EQ(args("RemoveValuesForKeys"), (std::vector<JavaArg>{std::vector<std::string>{}}));
-    EXPECT_EQ(args("RemoveValuesWithTypesExtra"),
-              (std::vector<JavaArg>{JavaNull{JavaType::StringArray},
-                                    std::vector<std::string>{"int"}}));
-    for (const char* line : {"MMKVWrapper : GetFloat f 0.5", "MMKVWrapper : GetDouble d 0.25",
-                             "MMKVWrapper : SetDouble d 0.1", "MMKVWrapper : GetAllKeys",
-                             "MMKVWrapper : ContainsKey k",
-                             "MMKVWrapper : RemoveValuesForKeys System.String[]",
-                             "MMKVWrapper : RemoveValuesWithTypesExtra  System.String[]"}) {
+    EXPECT_EQ(
+        args("RemoveValuesWithTypesExtra"),
+        (std::vector<JavaArg>{JavaNull{JavaType::StringArray}, std::vector<std::string>{"int"}}));
+    for (const char* line :
+         {"MMKVWrapper : GetFloat f 0.5", "MMKVWrapper : GetDouble d 0.25",
+          "MMKVWrapper : SetDouble d 0.1", "MMKVWrapper : GetAllKeys",
+          "MMKVWrapper : ContainsKey k", "MMKVWrapper : RemoveValuesForKeys System.String[]",
+          "MMKVWrapper : RemoveValuesWithTypesExtra  System.String[]"}) {
         EXPECT_TRUE(logs_.Contains(line)) << line;
     }
 }
@@ -206,9 +210,8 @@ TEST_F(MMKVWrapperTest, UserFileDataForwardsBoolsAsIntsAndOpensItsFolder) {
     ASSERT_NE(data, nullptr);
     auto init = host_->CallsTo("Init");
     ASSERT_EQ(init.size(), 1u);
-    EXPECT_EQ(init[0].args,
-              (std::vector<JavaArg>{std::string("/data/files/QXUserFileData"),
-                                    std::string("qxudkey")}));
+    EXPECT_EQ(init[0].args, (std::vector<JavaArg>{std::string("/data/files/QXUserFileData"),
+                                                  std::string("qxudkey")}));
     EXPECT_TRUE(logs_.Contains("MMKVWrapper : Init /data/files/QXUserFileData"));
     EXPECT_FALSE(logs_.Contains("qxudkey"));
     EXPECT_TRUE(MMKVWrapper::IsStoreOpen());
