@@ -161,6 +161,31 @@ ResDownloadManager::CSVTablePtr ResDownloadManager::Table(const std::string& nam
     return it == ResCsvTable.end() ? nullptr : it->second;
 }
 
+void ResDownloadManager::Bind(DownloadUnit& unit,
+                              void (ResDownloadManager::*complete)(const DownloadUnitPtr&),
+                              void (ResDownloadManager::*error)(const DownloadUnitPtr&,
+                                                                const std::string&)) {
+    auto self = SelfRef<ResDownloadManager>();
+    unit.errorFunc = [self, error](const DownloadUnitPtr& u, const std::string& msg) {
+        if (auto* m = self.get()) (m->*error)(u, msg);
+    };
+    unit.progressFunc = [](const DownloadUnitPtr&, long long, long long) {};
+    unit.completeFunc = [self, complete](const DownloadUnitPtr& u) {
+        if (auto* m = self.get()) (m->*complete)(u);
+    };
+}
+
+ResDownloadManager::CSVTablePtr ResDownloadManager::LoadDownloaded(const char* name) {
+    const fs::path temp = Root() / RemoteTempDir;
+    auto table = LoadCSV(name, temp.string());
+    if (!table) {
+        // The cached table stays; the unreadable download goes.
+        std::error_code ec;
+        fs::remove(temp / (std::string(name) + EXCSV), ec);
+    }
+    return table;
+}
+
 bool ResDownloadManager::Submit(const DownloadUnitPtr& unit, bool direct) {
     auto* manager = DownloadManager::GetInstance();
     if (!manager) return false;
@@ -185,14 +210,7 @@ void ResDownloadManager::StartDownloadGroupConfig() {
     unit->isS3md5 = true;
     unit->autoDownloadAfterError = true;
     unit->maxBytes = settings_.maxTableBytes;
-    auto self = SelfRef<ResDownloadManager>();
-    unit->errorFunc = [self](const DownloadUnitPtr& u, const std::string& msg) {
-        if (auto* m = self.get()) m->OnGroupError(u, msg);
-    };
-    unit->progressFunc = [](const DownloadUnitPtr&, long long, long long) {};
-    unit->completeFunc = [self](const DownloadUnitPtr& u) {
-        if (auto* m = self.get()) m->OnGroupComplete(u);
-    };
+    Bind(*unit, &ResDownloadManager::OnGroupComplete, &ResDownloadManager::OnGroupError);
     chainInFlight_ = true;
     if (!Submit(unit, false)) OnGroupError(unit, "the download manager refused GroupConfig");
 }
@@ -204,12 +222,8 @@ void ResDownloadManager::OnGroupError(const DownloadUnitPtr& unit, const std::st
 
 void ResDownloadManager::OnGroupComplete(const DownloadUnitPtr& unit) {
     Log("GroupConfig 下载完成");
-    const fs::path temp = Root() / RemoteTempDir;
-    auto fresh = LoadCSV(GroupConfigName, temp.string());
+    auto fresh = LoadDownloaded(GroupConfigName);
     if (!fresh) {
-        // The cached table stays; the unreadable download goes.
-        std::error_code ec;
-        fs::remove(temp / (std::string(GroupConfigName) + EXCSV), ec);
         OnGroupError(unit, "GroupConfig cannot be read: " + unit->savePath);
         return;
     }
@@ -312,14 +326,7 @@ std::optional<std::string> ResDownloadManager::StartDownloadTotalConfig() {
     unit->clearTempFile = true;
     unit->autoDownloadAfterError = true;
     unit->maxBytes = settings_.maxTableBytes;
-    auto self = SelfRef<ResDownloadManager>();
-    unit->errorFunc = [self](const DownloadUnitPtr& u, const std::string& msg) {
-        if (auto* m = self.get()) m->OnTotalError(u, msg);
-    };
-    unit->progressFunc = [](const DownloadUnitPtr&, long long, long long) {};
-    unit->completeFunc = [self](const DownloadUnitPtr& u) {
-        if (auto* m = self.get()) m->OnTotalComplete(u);
-    };
+    Bind(*unit, &ResDownloadManager::OnTotalComplete, &ResDownloadManager::OnTotalError);
     if (!Submit(unit, true)) return std::string("the download manager refused TotalConfig");
     return std::nullopt;
 }
@@ -331,11 +338,8 @@ void ResDownloadManager::OnTotalError(const DownloadUnitPtr& unit, const std::st
 
 void ResDownloadManager::OnTotalComplete(const DownloadUnitPtr& unit) {
     Log("TotalConfig  下载完成");
-    const fs::path temp = Root() / RemoteTempDir;
-    auto fresh = LoadCSV(TotalConfigName, temp.string());
+    auto fresh = LoadDownloaded(TotalConfigName);
     if (!fresh) {
-        std::error_code ec;
-        fs::remove(temp / (std::string(TotalConfigName) + EXCSV), ec);
         OnTotalError(unit, "TotalConfig cannot be read: " + unit->savePath);
         return;
     }
@@ -351,7 +355,6 @@ void ResDownloadManager::OnTotalComplete(const DownloadUnitPtr& unit) {
 void ResDownloadManager::StartDownloadOtherConfig() {
     auto table = Table(TotalConfigName);
     if (!table) return;
-    auto self = SelfRef<ResDownloadManager>();
     for (const auto& [key, row] : *table) {
         if (!ResTableRows::IsDataKey(key)) continue;
         auto sub = ResTableRows::SubTableRow(Root(), key, *row);
@@ -373,13 +376,7 @@ void ResDownloadManager::StartDownloadOtherConfig() {
         unit->isDeleAfterUnzip = sub->isDeleAfterUnzip;
         unit->autoDownloadAfterError = true;
         unit->maxBytes = settings_.maxTableBytes;
-        unit->errorFunc = [self](const DownloadUnitPtr& u, const std::string& msg) {
-            if (auto* m = self.get()) m->OnChildError(u, msg);
-        };
-        unit->progressFunc = [](const DownloadUnitPtr&, long long, long long) {};
-        unit->completeFunc = [self](const DownloadUnitPtr& u) {
-            if (auto* m = self.get()) m->OnChildComplete(u);
-        };
+        Bind(*unit, &ResDownloadManager::OnChildComplete, &ResDownloadManager::OnChildError);
         configQueue.push_back(std::move(unit));
     }
     CheckAllSubTableIsNew();

@@ -173,6 +173,12 @@ class ResDownloadManager : public QXGameFramework::Core::MonoSingleton<ResDownlo
     std::optional<std::string> GetNameBySaveFileName(const std::string& table,
                                                      const std::string& saveFileName);
 
+    // Points a configuration job's callbacks at this manager (while it lives).
+    void Bind(DownloadUnit& unit, void (ResDownloadManager::*complete)(const DownloadUnitPtr&),
+              void (ResDownloadManager::*error)(const DownloadUnitPtr&, const std::string&));
+    // A fresh download of a top table from RemoteTempDir; none (and the file
+    // removed) when it cannot be read.
+    CSVTablePtr LoadDownloaded(const char* name);
     // Submits a routine job after clearing its name; false when refused.
     bool Submit(const DownloadUnitPtr& unit, bool direct);
     long long DrawBelow(long long n);
