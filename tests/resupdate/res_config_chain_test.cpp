@@ -308,6 +308,24 @@ TEST_F(ResConfigRowsTest, ASubTableThatCannotBeReadKeepsTheOldOneAndIsReported) 
     EXPECT_FALSE(ResDownloadManager::CanDownloadAsset);
 }
 
+TEST_F(ResConfigRowsTest, SavingWithoutADownloadKeepsTheBackup) {
+    const fs::path backup = Internal() / "GroupConfigBackups" / "TotalConfig.csv";
+    Cache("GroupConfigBackups", "TotalConfig", TotalCsv(4, {}));
+    const std::string before = qxtest::ReadFile(backup);
+    manager_->SaveBigVersionConfig("RemoteTempDir", "GroupConfigBackups", "TotalConfig");
+    EXPECT_EQ(qxtest::ReadFile(backup), before);
+    EXPECT_TRUE(logs_.Contains("SaveBigVersionConfig TotalConfig"));
+
+    // A waiting download replaces it in one step and is loaded.
+    const fs::path temp = Internal() / "RemoteTempDir" / "TotalConfig.csv";
+    qxtest::WriteFile(temp, Encipher(TotalCsv(5, {})));
+    manager_->SaveBigVersionConfig("RemoteTempDir", "GroupConfigBackups", "TotalConfig");
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_NE(qxtest::ReadFile(backup), before);
+    EXPECT_EQ(manager_->ResCsvTable["TotalConfig"]->GetDataObject("Version")->GetValue("Version"),
+              "5");
+}
+
 TEST_F(ResConfigRowsTest, TheGroupAddressIsAppendedToTheBaseAddress) {
     auto settings = ResDownloadManager::Settings();
     // Words of the base address are not rewritten.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/qxgf_helper.h"
@@ -117,6 +118,31 @@ TEST_F(MMKVDesktopTest, TypedValuesSurviveARestartOfThePlayer) {
     EXPECT_EQ(data.GetIntForKeyExtra("x", 5), 5);
     data.ClearAllExtra();
     EXPECT_EQ(data.GetStringForKeyExtra("xs"), "");
+}
+
+TEST_F(MMKVDesktopTest, WritersOnSeveralThreadsLoseNothing) {
+    DesktopRun run(dir_.path());
+    run.Data();
+    constexpr int kThreads = 4, kKeys = 100;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kKeys; ++i) {
+                const std::string key = "t" + std::to_string(t) + "_" + std::to_string(i);
+                MMKVWrapper::SetInt(key, t * 1000 + i);
+                MMKVWrapper::SetStringExtra(key, key);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(MMKVWrapper::GetAllKeys().size(), static_cast<size_t>(kThreads * kKeys));
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kKeys; i += 17) {
+            const std::string key = "t" + std::to_string(t) + "_" + std::to_string(i);
+            EXPECT_EQ(MMKVWrapper::GetInt(key, -1), t * 1000 + i);
+            EXPECT_EQ(MMKVWrapper::GetStringExtra(key, ""), key);
+        }
+    }
 }
 
 TEST_F(MMKVDesktopTest, AStoredIntOtherThanOneReadsAsTrue) {
