@@ -93,6 +93,26 @@ TEST_F(ResConfigChainTest, TheChainFetchesEveryTableAndOpensTheAssetDownloads) {
     EXPECT_EQ(server_.RequestsFor("/tables/Items.csv").size(), 1u);
 }
 
+// A second start while the chain runs does nothing; once it has ended, a
+// new start fetches the group table again.
+TEST_F(ResConfigChainTest, ASecondStartWaitsForTheChainToEnd) {
+    ServeChain(1, "A^0#B^5", 1, {{"Items", 1}});
+    const std::string path = "/prod/config/android/ResDownloadManager/GroupConfig.csv";
+    manager_->StartDownloadGroupConfig();
+    manager_->StartDownloadGroupConfig();
+    EXPECT_TRUE(logs_.Contains("GroupConfig is downloading already"));
+    ASSERT_TRUE(TickUntil([&] { return over_ > 0; }));
+    auto gets = [&] {
+        size_t n = 0;
+        for (const auto& r : server_.RequestsFor(path)) n += r.method == "GET" ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(gets(), 1u);
+    manager_->StartDownloadGroupConfig();
+    ASSERT_TRUE(TickUntil([&] { return over_ > 1; }));
+    EXPECT_EQ(gets(), 2u);
+}
+
 TEST_F(ResConfigChainTest, AWrongMd5HeaderFailsTheGroupStep) {
     ServeChain(1, "A^0#B^5", 1, {{"Items", 1}});
     Fault md5;
