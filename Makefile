@@ -7,8 +7,9 @@ JOBS ?= $(shell nproc)
 
 # The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
 # downloads and stored-module reads, the typed store and its SQLite table,
-# cloud save, the exception reporter and the log hook) under ThreadSanitizer.
-THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|Log\.|ModuleFiles
+# cloud save, the exception reporter, the MMKV helper and the log hook) under
+# ThreadSanitizer.
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|MMKV|Log\.|ModuleFiles
 
 .PHONY: all deps configure build test test-threads demo bench clean
 

@@ -30,6 +30,27 @@ row=$("$bin/qx-module-packer" zip --in "$here/$build/demo/modules/update/libGame
 printf 'Key,Url,SHA,Percent,NextUse,Country\n%s\n' "$row" > "$cdn/prod/hotfix/HotUpdateConfig2_android.csv"
 echo "CDN at $base, offering: $row" | cut -c1-160
 
+# The resource configuration: a group table, a total table per group and two
+# resource tables, enciphered as the resource update deciphers them, each
+# listing the MD5 of the table below it.
+src="$here/demo/content/resupdate"
+cfg="$cdn/prod/config/android/ResDownloadManager"
+mkdir -p "$cfg/tables" "$cfg/A" "$cfg/B" "$cdn/res/items" "$run/tables"
+cp "$src/items/banner.txt" "$cdn/res/items/banner.txt"
+subst() { sed -e "s|@BASE@|$base|g" "$@"; }
+enc() { "$bin/qx-csv-encipher" --in "$1" --out "$2" --md5; }
+banner=$(md5sum "$cdn/res/items/banner.txt" | cut -d' ' -f1)
+subst -e "s|@MD5_banner@|$banner|" "$src/Items.csv" > "$run/tables/Items.csv"
+subst "$src/Shop.csv" > "$run/tables/Shop.csv"
+items=$(enc "$run/tables/Items.csv" "$cfg/tables/Items.csv")
+shop=$(enc "$run/tables/Shop.csv" "$cfg/tables/Shop.csv")
+subst -e "s|@MD5_Items@|$items|" -e "s|@MD5_Shop@|$shop|" "$src/TotalConfig.csv" > "$run/tables/TotalConfig.csv"
+total=$(enc "$run/tables/TotalConfig.csv" "$cfg/A/TotalConfig.csv")
+cp "$cfg/A/TotalConfig.csv" "$cfg/B/TotalConfig.csv"
+subst -e "s|@MD5_TOTAL@|$total|" "$src/GroupConfig.csv" > "$run/tables/GroupConfig.csv"
+enc "$run/tables/GroupConfig.csv" "$cfg/GroupConfig.csv" >/dev/null
+echo "CDN resource tables: GroupConfig, TotalConfig (groups A and B), Items, Shop"
+
 for n in 1 2; do
   echo "== start $n =="
   # The second start runs in French, so localized texts show both languages.

@@ -33,13 +33,16 @@
 #include "platform/http/web_request.h"
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
+#include "platform/mmkv/desktop_mmkv_helper.h"
 #include "platform/java/sdk_callback_script.h"
 #include "platform/mvvm/localization.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
 #include "sdk/crypto_rf.h"
+#include "resupdate/res_download_manager.h"
 #include "sdk/sdk_settings.h"
+#include "storage/user_file_data.h"
 
 namespace fs = std::filesystem;
 using TOLVANE::HotUpdate::HotUpdateCallBack;
@@ -186,6 +189,10 @@ void LoadSettings(const Options& o) {
         }
         if (doc.contains("assets")) QXGameFramework::AssetHelper::AssetSettings::Apply(doc["assets"]);
         if (doc.contains("sdk")) TOLVANE::QXSDKFramework::SdkSettings::Apply(doc["sdk"]);
+        if (doc.contains("storage"))
+            QXGameFrameworkHelper::Tool::UserFileData::ApplySettings(doc["storage"]);
+        if (doc.contains("resupdate"))
+            QXGameFrameworkHelper::Download::ResDownloadManager::ApplySettings(doc["resupdate"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }
@@ -237,7 +244,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!o.cdn.empty()) HotUpdateInfo::CdnBaseUrl = o.cdn;
+    if (!o.cdn.empty()) {
+        HotUpdateInfo::CdnBaseUrl = o.cdn;
+        auto resSettings = QXGameFrameworkHelper::Download::ResDownloadManager::Settings();
+        resSettings.cdnBaseUrl = o.cdn;
+        QXGameFrameworkHelper::Download::ResDownloadManager::SetSettings(resSettings);
+    }
 
     platform::PlayerOptions options;
     options.app.platform =
@@ -262,6 +274,9 @@ int main(int argc, char** argv) {
                           return TOLVANE::QXSDKFramework::CryptoRf().Encrypt(
                               "rv_" + std::to_string(now) + "_desktop");
                       });
+    // The MMKV helper class, its stores kept in LMDB files under internal storage.
+    platform::DesktopMmkvHelper::Register(
+        *host, std::make_shared<platform::DesktopMmkvHelper>(o.internal / "mmkv"));
     if (sdkScript) sdkScript->Install(*host);
     platform::JavaBridge::InstallHost(host);
     platform::UrlOpener::SetHandler([](const std::string& url) {

@@ -25,7 +25,8 @@ class JavaClass {
     const std::string& Name() const { return name_; }
 
     // Calls a static method with the arguments typed by their C++ values and
-    // returns its result as R (void, int, long long, double or std::string).
+    // returns its result as R (void, int, long long, double, float, std::string
+    // or std::vector<std::string>).
     // A host failure or an answer of the wrong type raises JavaException.
     template <class R = void, class... Args>
     R CallStatic(std::string_view method, Args&&... args) const {

@@ -26,14 +26,16 @@ std::string_view JavaTypeName(JavaType type) {
 
 JavaType TypeOf(const JavaArg& arg) {
     if (auto* null = std::get_if<JavaNull>(&arg)) return null->type;
-    static constexpr JavaType kTypes[] = {JavaType::String, JavaType::Int,  JavaType::Long,
-                                          JavaType::Float,  JavaType::Bool, JavaType::StringArray};
+    static constexpr JavaType kTypes[] = {JavaType::String, JavaType::Int,   JavaType::Long,
+                                          JavaType::Float,  JavaType::Bool,  JavaType::StringArray,
+                                          JavaType::String, JavaType::Double};
     return kTypes[arg.index()];
 }
 
 JavaType TypeOf(const JavaResult& result) {
-    static constexpr JavaType kTypes[] = {JavaType::Void, JavaType::Int, JavaType::Long,
-                                          JavaType::Double, JavaType::String};
+    static constexpr JavaType kTypes[] = {JavaType::Void,       JavaType::Int,    JavaType::Long,
+                                          JavaType::Double,     JavaType::String, JavaType::Float,
+                                          JavaType::StringArray};
     return kTypes[result.index()];
 }
 
@@ -47,6 +49,10 @@ JavaResult DefaultResult(JavaType type) {
             return 0.0;
         case JavaType::String:
             return std::string();
+        case JavaType::Float:
+            return 0.0f;
+        case JavaType::StringArray:
+            return std::vector<std::string>();
         default:
             return std::monostate{};
     }

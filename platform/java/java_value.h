@@ -1,7 +1,8 @@
 #pragma once
 // Typed values that cross the Java bridge: call arguments (String, int, long,
-// float, boolean, String[], or a null String / String[]) and call results
-// (void, int, long, double, String). Plain values; safe to copy between threads.
+// float, boolean, String[], double, or a null String / String[]) and call
+// results (void, int, long, double, String, float, String[]). Plain values;
+// safe to copy between threads.
 
 #include <cstdint>
 #include <optional>
@@ -24,11 +25,12 @@ struct JavaNull {
 };
 
 // One argument, typed by the C++ value it came from.
-using JavaArg =
-    std::variant<std::string, int, long long, float, bool, std::vector<std::string>, JavaNull>;
+using JavaArg = std::variant<std::string, int, long long, float, bool, std::vector<std::string>,
+                             JavaNull, double>;
 
 // One result; std::monostate stands for void.
-using JavaResult = std::variant<std::monostate, int, long long, double, std::string>;
+using JavaResult = std::variant<std::monostate, int, long long, double, std::string, float,
+                                std::vector<std::string>>;
 
 // Identifies a Java object made by a host (0 is no object).
 using JavaObjectId = std::int64_t;
@@ -42,13 +44,13 @@ JavaType TypeOf(const JavaArg& arg);
 // The Java type a result carries.
 JavaType TypeOf(const JavaResult& result);
 
-// The default result of a type: nothing, 0 or the empty text. Arguments-only
-// types (float, boolean, String[]) have no result form and give nothing.
+// The default result of a type: nothing, 0, the empty text or the empty
+// array. The arguments-only type boolean has no result form and gives nothing.
 JavaResult DefaultResult(JavaType type);
 
 // Turns a C++ value into its Java argument. Only the listed types are
 // accepted, so that a text literal never decays into a boolean and a double is
-// never silently narrowed.
+// never silently narrowed to a float.
 template <class T>
 JavaArg ToJavaArg(T&& value) {
     using V = std::remove_cvref_t<T>;
@@ -60,6 +62,8 @@ JavaArg ToJavaArg(T&& value) {
         return JavaArg(std::in_place_type<long long>, static_cast<long long>(value));
     } else if constexpr (std::is_same_v<V, float>) {
         return JavaArg(std::in_place_type<float>, value);
+    } else if constexpr (std::is_same_v<V, double>) {
+        return JavaArg(std::in_place_type<double>, value);
     } else if constexpr (std::is_same_v<V, std::string>) {
         return JavaArg(std::in_place_type<std::string>, std::forward<T>(value));
     } else if constexpr (std::is_same_v<V, std::string_view>) {
@@ -78,8 +82,8 @@ JavaArg ToJavaArg(T&& value) {
         return JavaArg(std::in_place_type<std::string>, *std::forward<T>(value));
     } else {
         static_assert(!sizeof(V*),
-                      "Java arguments are text, int, long, float, bool, a text vector, or an "
-                      "optional text or text vector (absent: null)");
+                      "Java arguments are text, int, long, float, double, bool, a text vector, "
+                      "or an optional text or text vector (absent: null)");
     }
 }
 
@@ -105,8 +109,14 @@ constexpr JavaType ResultTypeOf() {
         return JavaType::Double;
     } else if constexpr (std::is_same_v<R, std::string>) {
         return JavaType::String;
+    } else if constexpr (std::is_same_v<R, float>) {
+        return JavaType::Float;
+    } else if constexpr (std::is_same_v<R, std::vector<std::string>>) {
+        return JavaType::StringArray;
     } else {
-        static_assert(!sizeof(R*), "Java results are void, int, long long, double or std::string");
+        static_assert(!sizeof(R*),
+                      "Java results are void, int, long long, double, float, std::string or "
+                      "std::vector<std::string>");
     }
 }
 
