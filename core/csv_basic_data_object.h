@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -76,9 +77,8 @@ class BasicCsvDataObject {
     size_t Count() const { return count_; }
     std::string_view NameAt(size_t index) const { return (*names_)[index]; }
     std::string_view ValueAt(size_t index) const {
-        const std::uint32_t* ends = Ends();
-        const std::uint32_t begin = index == 0 ? 0 : ends[index - 1];
-        return {Chars() + begin, ends[index] - begin};
+        const std::uint32_t begin = index == 0 ? 0 : EndAt(index - 1);
+        return {Chars() + begin, EndAt(index) - begin};
     }
 
     // The column's value; a missing column is logged and gives "".
@@ -115,8 +115,11 @@ class BasicCsvDataObject {
     // Stores the values in one block: their end offsets, then their text.
     template <class Values>
     void StoreValues(const Values& values);
-    const std::uint32_t* Ends() const {
-        return reinterpret_cast<const std::uint32_t*>(data_.get());
+    // The end offset of value `index` (copied out: the block holds chars).
+    std::uint32_t EndAt(size_t index) const {
+        std::uint32_t end;
+        std::memcpy(&end, data_.get() + index * sizeof(std::uint32_t), sizeof end);
+        return end;
     }
     const char* Chars() const { return data_.get() + count_ * sizeof(std::uint32_t); }
 

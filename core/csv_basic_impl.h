@@ -57,14 +57,13 @@ void BasicCsvDataObject<Policy>::StoreValues(const Values& values) {
     size_t chars = 0;
     for (const auto& value : values) chars += value.size();
     data_ = std::make_unique_for_overwrite<char[]>(count_ * sizeof(std::uint32_t) + chars);
-    auto* ends = reinterpret_cast<std::uint32_t*>(data_.get());
     char* out = data_.get() + count_ * sizeof(std::uint32_t);
     std::uint32_t end = 0;
     size_t k = 0;
     for (const auto& value : values) {
-        std::memcpy(out + end, value.data(), value.size());
+        if (!value.empty()) std::memcpy(out + end, value.data(), value.size());
         end += static_cast<std::uint32_t>(value.size());
-        ends[k++] = end;
+        std::memcpy(data_.get() + k++ * sizeof(std::uint32_t), &end, sizeof end);
     }
 }
 

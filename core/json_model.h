@@ -11,8 +11,12 @@
 // property returned by Get() or Add() stays at its address until it is removed
 // or its object or list is replaced (Add() items: until the next Add()).
 //
-// Written text is always valid JSON: names and strings are escaped, and a
-// NaN or infinite number is written as null.
+// Written text is always valid JSON: names and strings are escaped (ill-formed
+// UTF-8 becomes U+FFFD), and a NaN or infinite number is written as null.
+//
+// Reading: a text whose brackets match and whose strings close is read in one
+// pass straight into its values; any other text goes through the lenient
+// scanners. Both give the same values and errors for every text.
 //
 // Threading: none; one thread at a time builds, reads and writes an object.
 
