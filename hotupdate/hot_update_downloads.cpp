@@ -2,6 +2,9 @@
 // jobs given to the download manager, the count-downs' expiry, and the flags
 // the chain's routines wait on. Main thread.
 
+#include <filesystem>
+#include <system_error>
+
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_launcher.h"
 #include "hotupdate/hot_update_manager.h"
@@ -207,7 +210,12 @@ void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std:
     if (!bytes) return;  // nothing arrived: silent, like a mismatch
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
     auto sha = GetSHA(*bytes);
-    if (!row || sha != row->GetValue("SHA")) return;
+    if (!row || sha != row->GetValue("SHA")) {
+        // A dead update holds no disk space.
+        std::error_code ec;
+        std::filesystem::remove_all(Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip"), ec);
+        return;
+    }
     if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()),
                                  *bytes) &&
         ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey()),

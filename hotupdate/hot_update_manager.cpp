@@ -1,7 +1,9 @@
 #include "hotupdate/hot_update_manager.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "core/extensions.h"
 #include "hotupdate/hot_string_to_json.h"
@@ -214,6 +216,11 @@ platform::Routine HotUpdateManager::ParseConfig() {
                     finished = downloadCount > 2;
                 }
                 if (finished) break;
+            }
+            if (dll->useSHA != sha) {
+                // Every attempt failed its digest: the unzipped copy is dead.
+                std::error_code ec;
+                std::filesystem::remove_all(unzipped.parent_path(), ec);
             }
         } else {
             auto done = std::make_shared<bool>(false);

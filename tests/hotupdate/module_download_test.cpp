@@ -133,6 +133,9 @@ TEST_F(ModuleDownload, TamperedArchiveStoresNothing) {
     EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
     EXPECT_FALSE(fs::exists(Internal("Release_BackUp_GameMain.dll.bytes")));
     EXPECT_FALSE(log->Contains("保存NextUse成功"));
+    // Neither the archive nor its unzipped copy stays on the disk.
+    EXPECT_FALSE(fs::exists(Internal("downloadBackUpDll/GameMain/unzip")));
+    EXPECT_FALSE(fs::exists(Internal("downloadBackUpDll/GameMain/zip/dllName.zip")));
 }
 
 TEST_F(ModuleDownload, RowsThatStartNoDownload) {
@@ -274,6 +277,7 @@ TEST_F(ModuleDownload, ImmediateModeTriesThreeTimesOnADigestMismatch) {
     EXPECT_EQ(EventCount("kvt_dll"), 3u);
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
     EXPECT_FALSE(fs::exists(Internal("QXHOT_Release_GameMain")));
+    EXPECT_FALSE(fs::exists(Internal("downloadDll/GameMain/unzip")));
 }
 
 TEST_F(ModuleDownload, ImmediateDownloadThatTimesOutIsAbandoned) {
