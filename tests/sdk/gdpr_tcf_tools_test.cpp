@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/java/desktop_java_host.h"
 #include "platform/java/java_exception.h"
+#include "support/temp_dir.h"
 #include "sdk_test_util.h"
 
 using platform::JavaArg;
@@ -299,5 +303,22 @@ TEST_F(GDPRTcfToolsTest, MyTGAEventBuildsTextMembersFromParallelArrays) {
         const std::vector<std::vector<std::string>> expected = {
             {"TGE", "kvt_x", row.text}, {"fiEV", "kvt_x", row.text}, {"AoDE", "kvt_x", row.text}};
         EXPECT_EQ(EventCalls(), expected);
+    }
+}
+
+TEST_F(GDPRTcfToolsTest, TheDesktopConsentIsReportedAsAcceptAll) {
+    qxtest::TempDir dir;
+    auto desktop = std::make_shared<platform::DesktopJavaHost>(dir.path(), dir.path(),
+                                                               dir.path() / "events.jsonl", false);
+    platform::JavaBridge::InstallHost(desktop);
+    GDPRTcfTools::GetInstance()->HandleGDPRAbout();
+    EXPECT_EQ(Flag(), 1);
+    std::ifstream in(dir.path() / "events.jsonl");
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);  // "TGE" and "AoDE" are written; "fiEV" has no desktop answer
+    for (const auto& line : lines) {
+        EXPECT_EQ(line["event"], "kvt_GDPR_TCF");
+        EXPECT_EQ(line["params"]["button"], "Accept All");
     }
 }
