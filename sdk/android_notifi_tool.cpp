@@ -18,8 +18,7 @@ void AndroidNotifiTool::SendOnceNotification(int notificationId, std::optional<s
                                   std::move(content), delayMinllsSeconds, resend);
 }
 
-void AndroidNotifiTool::SendRepeatNotification(int notificationId,
-                                               std::optional<std::string> title,
+void AndroidNotifiTool::SendRepeatNotification(int notificationId, std::optional<std::string> title,
                                                std::optional<std::string> content,
                                                long long intervalMillsSeconds,
                                                long long delayMillsSeconds) {

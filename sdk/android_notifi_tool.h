@@ -24,8 +24,8 @@ class AndroidNotifiTool {
                               std::optional<std::string> content, long long delayMinllsSeconds,
                               bool resend);
     void SendRepeatNotification(int notificationId, std::optional<std::string> title,
-                                std::optional<std::string> content,
-                                long long intervalMillsSeconds, long long delayMillsSeconds);
+                                std::optional<std::string> content, long long intervalMillsSeconds,
+                                long long delayMillsSeconds);
     void CancelNotification(int notificationId);
     void CancelAllNotificationss();
 

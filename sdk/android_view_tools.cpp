@@ -11,8 +11,7 @@ AndroidViewTools::AndroidViewTools(const std::string& path)
 }
 
 void AndroidViewTools::OpenPrivacyWeb(const std::string& path, const std::string& isGdpr,
-                                      const std::string& language,
-                                      const std::string& privacyUrl) {
+                                      const std::string& language, const std::string& privacyUrl) {
     platform::Deref(_ajo).Call("openPrivacyWeb", path, isGdpr, language, privacyUrl);
 }
 

@@ -1,12 +1,12 @@
 #include "sdk/gdpr_tcf_tools.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "core/json_parsing_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "sdk/crypto_rf.h"
 #include "sdk/qxsdk.h"
 
 namespace {
@@ -17,49 +17,10 @@ using TOLVANE::Tools::Wrapper::QXSDK;
 char BitAt(std::string_view bits, std::size_t position) {
     if (position >= bits.size()) {
         throw std::out_of_range("consent bit " + std::to_string(position) +
-                                " is past the end of the bit text (" +
-                                std::to_string(bits.size()) + " bits)");
+                                " is past the end of the bit text (" + std::to_string(bits.size()) +
+                                " bits)");
     }
     return bits[position];
-}
-
-// The value of one Base64 digit, or -1.
-int DigitValue(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// Strict Base64: groups of four digits, at most two "=" and only at the end.
-std::vector<std::uint8_t> DecodeBase64(std::string_view text) {
-    if (text.size() % 4 != 0) throw GDPRTcfTools::FormatError("Base64 text of a wrong length");
-    std::size_t padding = 0;
-    while (padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-    if (padding > 2) throw GDPRTcfTools::FormatError("Base64 text with too much padding");
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        std::array<int, 4> v{};
-        int digits = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=' && i + k >= text.size() - padding) break;
-            v[k] = DigitValue(c);
-            if (v[k] < 0) throw GDPRTcfTools::FormatError("not a Base64 character");
-            ++digits;
-        }
-        std::uint32_t group = (static_cast<std::uint32_t>(v[0]) << 18) |
-                              (static_cast<std::uint32_t>(v[1]) << 12) |
-                              (static_cast<std::uint32_t>(v[2]) << 6) |
-                              static_cast<std::uint32_t>(v[3]);
-        bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (digits > 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-        if (digits > 3) bytes.push_back(static_cast<std::uint8_t>(group));
-    }
-    return bytes;
 }
 
 }  // namespace
@@ -96,14 +57,18 @@ std::string GDPRTcfTools::GetTcfString() {
 std::string GDPRTcfTools::String2Unicode(std::string_view source) {
     std::string text(source.substr(0, source.find('.')));
     for (char& c : text) {
-        if (c == '_') c = '/';
-        else if (c == '-') c = '+';
+        if (c == '_')
+            c = '/';
+        else if (c == '-')
+            c = '+';
     }
     while (text.size() % 4 != 0) text += '=';
-    const auto bytes = DecodeBase64(text);
+    // The same Base64 reader as the reward token's (white space is skipped).
+    const auto bytes = TOLVANE::QXSDKFramework::CryptoRf::Base64Decode(text);
+    if (!bytes) throw FormatError("the consent string is not valid Base64");
     std::string bits;
-    bits.reserve(bytes.size() * 8);
-    for (std::uint8_t byte : bytes) {
+    bits.reserve(bytes->size() * 8);
+    for (std::uint8_t byte : *bytes) {
         for (int bit = 7; bit >= 0; --bit) bits += ((byte >> bit) & 1) ? '1' : '0';
     }
     return bits;

@@ -50,8 +50,8 @@ void HelpshiftWrapper::SubscribeCallBackFunctions(int callbackindex,
         SdkJavaCall::Static(kJavaClass, "SubscribeGameCallBackFunctions", callbackindex,
                             gameobjectname, metholdname);
     } catch (const std::exception& e) {
-        platform::Log::Error(std::string("Error when HelpshiftWrapper.SubscribeCallBackFunctions:") +
-                             e.what());
+        platform::Log::Error(
+            std::string("Error when HelpshiftWrapper.SubscribeCallBackFunctions:") + e.what());
     }
 }
 

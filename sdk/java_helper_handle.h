@@ -18,9 +18,7 @@ namespace TOLVANE::Tools::Wrapper {
 
 class JavaHelperHandle {
   public:
-    explicit JavaHelperHandle(std::string className) : className_(std::move(className)) {
-        Get();
-    }
+    explicit JavaHelperHandle(std::string className) : className_(std::move(className)) { Get(); }
 
     // The handle, or null off Android.
     std::shared_ptr<platform::JavaClass> Get() {

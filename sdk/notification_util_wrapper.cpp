@@ -7,9 +7,9 @@ namespace {
 
 using TOLVANE::Tools::Wrapper::SdkArgumentError;
 
-void CheckTexts(const std::optional<std::string>& title, const std::optional<std::string>& content) {
-    if (!title || title->empty())
-        throw SdkArgumentError("“title”不能为 null 或空。", "title");
+void CheckTexts(const std::optional<std::string>& title,
+                const std::optional<std::string>& content) {
+    if (!title || title->empty()) throw SdkArgumentError("“title”不能为 null 或空。", "title");
     if (!content || content->empty())
         throw SdkArgumentError("“content”不能为 null 或空。", "content");
 }

@@ -37,8 +37,7 @@ void QXSDK::startNotificationNew(int notificationID, int day, int hour, int minu
 
 void QXSDK::startNotificationWeek(int notificationID, int day, int hour, int minute,
                                   std::optional<std::vector<std::string>> strTitle,
-                                  std::optional<std::vector<std::string>> strContent,
-                                  int weekday) {
+                                  std::optional<std::vector<std::string>> strContent, int weekday) {
     SdkJavaCall::Static(kQXSDKClass, "QXStNcaWk", notificationID, day, hour, minute,
                         std::move(strTitle), std::move(strContent), weekday);
 }

@@ -62,7 +62,8 @@ void StartConsentDemo(platform::Behaviour& launcher) {
     }
 
     WebViewTools::RegistJsInterfaceAction(
-        "OpenEmail", [](std::optional<std::string> to) { Say("page asks to mail " + to.value_or("?")); },
+        "OpenEmail",
+        [](std::optional<std::string> to) { Say("page asks to mail " + to.value_or("?")); },
         launcher.SelfRef<platform::Component>());
     WebViewTools::RegistJsInterfaceAction(
         "Close", [](std::optional<std::string>) { Say("page closed"); },

@@ -180,9 +180,9 @@ std::optional<JavaResult> DesktopJavaHost::DeviceFact(const std::string& method)
 }
 
 std::optional<JavaResult> DesktopJavaHost::Provided(const std::string& className,
-                                                   const std::string& method,
-                                                   const std::vector<JavaArg>& args,
-                                                   JavaType resultType) {
+                                                    const std::string& method,
+                                                    const std::vector<JavaArg>& args,
+                                                    JavaType resultType) {
     Provider provider;
     {
         std::lock_guard lock(mutex_);

@@ -15,8 +15,9 @@
 // "getInternalPath" and "moveTaskToBack". On `com.tolvane.GDPRTcf.GDPRTcfTools`
 // "getTcfString" gives the consent string a consent dialog stores once the
 // user accepts everything (a TCF v2 core segment). The player may add answers
-// of its own (SetProvider, for static and instance calls). Any other method is logged once per (class, method) and
-// answered with its result type's default.
+// of its own (SetProvider, for static and instance calls). Any other method
+// is logged once per (class, method) and answered with its result type's
+// default.
 // Thread-safe: calls may come from any thread.
 
 #include <filesystem>

@@ -11,8 +11,8 @@
 
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_exception.h"
-#include "support/temp_dir.h"
 #include "sdk_test_util.h"
+#include "support/temp_dir.h"
 
 using platform::JavaArg;
 using platform::RecordingJavaHost;
@@ -57,8 +57,8 @@ class CoreString {
 
 struct Consent {
     int consentScreen = 2;
-    std::string specialFeatures = "100000000000";            // 12 opt-ins
-    std::string purposes = "111111111100000000000000";       // 24 consents
+    std::string specialFeatures = "100000000000";       // 12 opt-ins
+    std::string purposes = "111111111100000000000000";  // 24 consents
     std::uint64_t maxVendorId = 1100;  // 0000010001001100: bit 218 (the 6th) is "1"
 };
 
@@ -66,24 +66,24 @@ struct Consent {
 // bit-field vendor consent section.
 CoreString MakeCore(const Consent& c) {
     CoreString s;
-    s.Field(2, 6)                           // Version
-        .Field(16500000000ULL, 36)          // Created (deciseconds)
-        .Field(16500000123ULL, 36)          // LastUpdated
-        .Field(7, 12)                       // CmpId
-        .Field(3, 12)                       // CmpVersion
-        .Field(c.consentScreen, 6)          // ConsentScreen: bits 102-107
+    s.Field(2, 6)                                   // Version
+        .Field(16500000000ULL, 36)                  // Created (deciseconds)
+        .Field(16500000123ULL, 36)                  // LastUpdated
+        .Field(7, 12)                               // CmpId
+        .Field(3, 12)                               // CmpVersion
+        .Field(c.consentScreen, 6)                  // ConsentScreen: bits 102-107
         .Field(('E' - 'A') << 6 | ('N' - 'A'), 12)  // ConsentLanguage "EN"
-        .Field(150, 12)                     // VendorListVersion
-        .Field(4, 6)                        // TcfPolicyVersion
-        .Field(1, 1)                        // IsServiceSpecific
-        .Field(0, 1)                        // UseNonStandardTexts
-        .Bits(c.specialFeatures)            // 140-151
-        .Bits(c.purposes)                   // 152-175
-        .Bits(std::string(24, '0'))         // PurposesLITransparency
-        .Field(0, 1)                        // PurposeOneTreatment
+        .Field(150, 12)                             // VendorListVersion
+        .Field(4, 6)                                // TcfPolicyVersion
+        .Field(1, 1)                                // IsServiceSpecific
+        .Field(0, 1)                                // UseNonStandardTexts
+        .Bits(c.specialFeatures)                    // 140-151
+        .Bits(c.purposes)                           // 152-175
+        .Bits(std::string(24, '0'))                 // PurposesLITransparency
+        .Field(0, 1)                                // PurposeOneTreatment
         .Field(('D' - 'A') << 6 | ('E' - 'A'), 12)  // PublisherCC "DE"
-        .Field(c.maxVendorId, 16)           // MaxVendorId: bits 213-228
-        .Field(0, 1);                       // IsRangeEncoding: bit field follows
+        .Field(c.maxVendorId, 16)                   // MaxVendorId: bits 213-228
+        .Field(0, 1);                               // IsRangeEncoding: bit field follows
     std::string vendors(c.maxVendorId, '0');
     for (std::size_t i = 0; i < vendors.size(); i += 3) vendors[i] = '1';
     s.Bits(vendors);
@@ -200,8 +200,8 @@ TEST(GDPRTcfToolsDecoding, String2UnicodeRestoresStandardBase64) {
     };
     const std::vector<Row> rows = {
         {"_-8", "1111111111101111"},  // "/+8=": 0xff 0xef
-        {"AQ", "00000001"},             // padded to "AQ=="
-        {"AQI", "0000000100000010"},    // "AQI="
+        {"AQ", "00000001"},           // padded to "AQ=="
+        {"AQI", "0000000100000010"},  // "AQI="
         {"AQID.xyz.abc", "000000010000001000000011"},
         {"", ""},
         {".AQID", ""},
@@ -244,8 +244,8 @@ TEST_F(GDPRTcfToolsTest, NothingIsSentAndTheFlagStaysUnsetOnEveryFailure) {
     struct Row {
         const char* name;
         std::string consent;
-        bool raises;       // reaches the caller
-        bool eventFails;   // the first analytics call fails on the Java side
+        bool raises;      // reaches the caller
+        bool eventFails;  // the first analytics call fails on the Java side
     };
     Consent accept;
     accept.purposes = std::string(24, '1');

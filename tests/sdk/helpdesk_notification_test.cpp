@@ -63,7 +63,8 @@ TEST_F(QXSDKWrapperTest, HelpDeskCallsPassTheirArgumentsInOrder) {
     Check({
         On(kHelpshift, "Init", "Init", {Text("key-ü"), Text("d.example"), Text("app_1")},
            [] { HelpshiftWrapper::Init("key-ü", "d.example", "app_1"); }),
-        On(kHelpshift, "ShowFAQs", "ShowFAQs", {JavaArg(-1)}, [] { HelpshiftWrapper::ShowFAQs(-1); }),
+        On(kHelpshift, "ShowFAQs", "ShowFAQs", {JavaArg(-1)},
+           [] { HelpshiftWrapper::ShowFAQs(-1); }),
         On(kHelpshift, "ShowFAQsWithMetadata", "ShowFAQsWithMetadata",
            {JavaArg(1), JavaArg(Names(0)), JavaArg(Names(1)), JavaArg(3), JavaArg(Names(2)),
             JavaArg(2)},
@@ -134,8 +135,10 @@ TEST_F(QXSDKWrapperTest, NotificationCallsPassTheirArgumentsInOrder) {
 TEST_F(QXSDKWrapperTest, ConsentAndBackgroundCallsPassTheirArgumentsInOrder) {
     Check({
         VoidRow("setGDPRResult", "sGRRlt", {JavaArg(-1)}, [] { QXSDK::setGDPRResult(-1); }),
-        BoolRow("isGDPRRegion 1", "isGDPRRegion", 1, [] { return QXSDK::isGDPRRegion(); }, true),
-        BoolRow("isGDPRRegion 2", "isGDPRRegion", 2, [] { return QXSDK::isGDPRRegion(); }, false),
+        BoolRow(
+            "isGDPRRegion 1", "isGDPRRegion", 1, [] { return QXSDK::isGDPRRegion(); }, true),
+        BoolRow(
+            "isGDPRRegion 2", "isGDPRRegion", 2, [] { return QXSDK::isGDPRRegion(); }, false),
         VoidRow("showCFSecond", "showCFSecond", {}, [] { QXSDK::showCFSecond(); }),
         On(kToolExpand, "SwitchAppToBackend", "switchAppToBackend", {},
            [] { AndroidToolExpand::SwitchAppToBackend(); }),
@@ -159,8 +162,7 @@ TEST_F(QXSDKWrapperTest, NotifyTextsAreCheckedTitleFirstAndNothingIsSent) {
         {"null title", std::nullopt, std::string("c"), "title", "“title”不能为 null 或空。"},
         {"empty content", std::string("t"), std::string(), "content",
          "“content”不能为 null 或空。"},
-        {"null content", std::string("t"), std::nullopt, "content",
-         "“content”不能为 null 或空。"},
+        {"null content", std::string("t"), std::nullopt, "content", "“content”不能为 null 或空。"},
     };
     auto* util = NotificationUtilWrapper::GetInstance();
     for (const auto& row : rows) {
@@ -168,8 +170,10 @@ TEST_F(QXSDKWrapperTest, NotifyTextsAreCheckedTitleFirstAndNothingIsSent) {
             SCOPED_TRACE(std::string(row.name) + (repeat ? " repeat" : " once"));
             host->Clear();
             try {
-                if (repeat) util->SetRepeatNotify(1, row.title, row.content, 1, 2);
-                else util->SetOnceNotify(1, row.title, row.content, 1, true);
+                if (repeat)
+                    util->SetRepeatNotify(1, row.title, row.content, 1, 2);
+                else
+                    util->SetOnceNotify(1, row.title, row.content, 1, true);
                 ADD_FAILURE() << "no error raised";
             } catch (const SdkArgumentError& e) {
                 EXPECT_EQ(e.ParamName(), row.param);
@@ -195,9 +199,9 @@ TEST_F(QXSDKWrapperTest, SessionCallbacksSubscribeEventsOneToThree) {
     HelpshiftWrapper::SetSessionCallBack("Desk", delBegan::Method("OnBegan", [] {}),
                                          delEnded::Method("OnEnded", [] {}),
                                          delNew::Method("OnNew", [](std::string) {}));
-    EXPECT_EQ(subscriptions(), (std::vector<std::tuple<int, std::string, std::string>>{
-                                   {1, "Desk", "OnBegan"}, {2, "Desk", "OnEnded"},
-                                   {3, "Desk", "OnNew"}}));
+    EXPECT_EQ(subscriptions(),
+              (std::vector<std::tuple<int, std::string, std::string>>{
+                  {1, "Desk", "OnBegan"}, {2, "Desk", "OnEnded"}, {3, "Desk", "OnNew"}}));
 
     // A missing callback raises after the subscriptions before it.
     host->Clear();

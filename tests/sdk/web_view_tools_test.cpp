@@ -162,8 +162,8 @@ TEST_F(WebViewToolsTest, ALaterRegistrationReplacesTheEarlierOne) {
 }
 
 TEST_F(WebViewToolsTest, AFailingActionIsLoggedWithTheFullWidthColon) {
-    WebViewTools::RegistJsInterfaceAction(
-        "Boom", [](auto) { throw std::runtime_error("bad argument"); });
+    WebViewTools::RegistJsInterfaceAction("Boom",
+                                          [](auto) { throw std::runtime_error("bad argument"); });
     auto web = MakeWebView();
     EXPECT_NO_THROW(web->OnJsCall("Boom?x"));
     EXPECT_TRUE(log.Contains("WebViewTools\xEF\xBC\x9AWrong JS Msg [Boom?x]"));
