@@ -1,6 +1,5 @@
 #include "sdk/web_view_tools.h"
 
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -8,24 +7,14 @@
 #include "sdk/android_view_tools.h"
 
 namespace PrivacyWebViewTools {
-namespace {
 
-struct JsEntry {
-    WebViewTools::JsAction action;
-    bool owned = false;
-    platform::Ref<platform::Object> owner;
-};
-
-// The action map of every web-view component (defined once, in the shell).
-std::map<std::string, JsEntry, std::less<>>& JsActions() {
+std::map<std::string, WebViewTools::JsEntry, std::less<>>& WebViewTools::_jsActionsDic() {
     static std::map<std::string, JsEntry, std::less<>> actions;
     return actions;
 }
 
-// The live action of a name, copied out of the map; an entry whose owner is
-// gone is removed.
-std::optional<WebViewTools::JsAction> ActionFor(std::string_view name) {
-    auto& actions = JsActions();
+std::optional<WebViewTools::JsAction> WebViewTools::ActionFor(std::string_view name) {
+    auto& actions = _jsActionsDic();
     auto it = actions.find(name);
     if (it == actions.end()) return std::nullopt;
     if (it->second.owned && !it->second.owner) {
@@ -38,11 +27,9 @@ std::optional<WebViewTools::JsAction> ActionFor(std::string_view name) {
     return it->second.action;
 }
 
-void Invoke(std::string_view name, std::optional<std::string> argument) {
+void WebViewTools::Invoke(std::string_view name, std::optional<std::string> argument) {
     if (auto action = ActionFor(name)) (*action)(std::move(argument));
 }
-
-}  // namespace
 
 WebViewTools::WebViewTools() {
     RegisterMessage("OnJsCall", [this](std::string_view text) { OnJsCall(text); });
@@ -69,12 +56,12 @@ std::string WebViewTools::getFullName(platform::Ref<platform::SceneObject> obj) 
 }
 
 void WebViewTools::RegistJsInterfaceAction(const std::string& interfaceName, JsAction action) {
-    JsActions()[interfaceName] = JsEntry{std::move(action), false, {}};
+    _jsActionsDic()[interfaceName] = JsEntry{std::move(action), false, {}};
 }
 
 void WebViewTools::RegistJsInterfaceAction(const std::string& interfaceName, JsAction action,
                                            platform::Ref<platform::Object> owner) {
-    JsActions()[interfaceName] = JsEntry{std::move(action), true, std::move(owner)};
+    _jsActionsDic()[interfaceName] = JsEntry{std::move(action), true, std::move(owner)};
 }
 
 bool WebViewTools::HasJsInterfaceAction(const std::string& interfaceName) {
@@ -82,7 +69,7 @@ bool WebViewTools::HasJsInterfaceAction(const std::string& interfaceName) {
 }
 
 void WebViewTools::ClearJsInterfaceActions() {
-    JsActions().clear();
+    _jsActionsDic().clear();
 }
 
 void WebViewTools::OpenPrivacyWeb(const std::string& path, const std::string& isGdpr,

@@ -17,6 +17,7 @@
 // Threading: main thread only (SendMessage delivers the page's messages there).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,19 @@ class WebViewTools : public platform::Behaviour {
 
   protected:
     void Start() override;
+
+  private:
+    struct JsEntry {
+        JsAction action;
+        bool owned = false;
+        platform::Ref<platform::Object> owner;
+    };
+    // The registered actions of every web-view component (defined once, in the shell).
+    static std::map<std::string, JsEntry, std::less<>>& _jsActionsDic();
+    // The live action of a name, copied out of the map; an entry whose owner
+    // is gone is removed.
+    static std::optional<JsAction> ActionFor(std::string_view name);
+    static void Invoke(std::string_view name, std::optional<std::string> argument);
 };
 
 }  // namespace PrivacyWebViewTools
