@@ -187,14 +187,17 @@ TEST_F(WebViewToolsTest, AnActionOfADestroyedOwnerIsRemovedNotCalled) {
 
 TEST_F(WebViewToolsTest, AnActionMayReplaceItselfWhileItRuns) {
     std::vector<std::string> seen;
-    WebViewTools::RegistJsInterfaceAction("Step", [&seen](std::optional<std::string> arg) {
+    // A capture too large to sit inside the function object, so that the
+    // replaced function frees it.
+    const std::string label(100, 'f');
+    WebViewTools::RegistJsInterfaceAction("Step", [&seen, label](std::optional<std::string> arg) {
         // Replacing the running entry destroys the stored function; the call
         // runs from its own copy, so the captures stay valid.
         WebViewTools::RegistJsInterfaceAction("Step", [&seen](auto) { seen.push_back("next"); });
-        seen.push_back("first:" + arg.value_or("-"));
+        seen.push_back(label.substr(0, 5) + ":" + arg.value_or("-"));
     });
     auto web = MakeWebView();
     web->OnJsCall("Step?1");
     web->OnJsCall("Step?2");
-    EXPECT_EQ(seen, (std::vector<std::string>{"first:1", "next"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"fffff:1", "next"}));
 }
