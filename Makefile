@@ -6,9 +6,9 @@ BUILD ?= build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 JOBS ?= $(shell nproc)
 
 # The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
-# downloads, the typed store and its SQLite table, cloud save, the exception
-# reporter and the log hook) under ThreadSanitizer.
-THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|Log\.
+# downloads and stored-module reads, the typed store and its SQLite table,
+# cloud save, the exception reporter and the log hook) under ThreadSanitizer.
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|Log\.|ModuleFiles
 
 .PHONY: all deps configure build test test-threads demo bench clean
 

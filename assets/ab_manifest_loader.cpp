@@ -43,6 +43,9 @@ void ABManifestLoader::DestroyInstance() {
 
 platform::Routine ABManifestLoader::LoadMainifestFileLocal() {
     auto self = shared_from_this();  // the routine outlives a DestroyInstance
+    // Loaded once per run: a second start (a re-created archive manager)
+    // must not replace the open manifest archive with a refused second open.
+    if (_IsLoadFinish || (_ManifestBundle && _ManifestBundle->IsOpen())) co_return;
     _ManifestBundle = platform::PackedArchive::LoadFromFile(_StrManifestPath);
     co_yield nullptr;
     if (_ManifestBundle) {

@@ -32,6 +32,7 @@ class ABManifestLoader : public std::enable_shared_from_this<ABManifestLoader> {
     static void DestroyInstance();
 
     // Opens the manifest archive, waits one frame, takes the manifest object.
+    // Once it has loaded, a later start does nothing.
     platform::Routine LoadMainifestFileLocal();
     bool IsLoadFinish() const { return _IsLoadFinish; }
     bool IsLoadFailed() const { return _IsLoadFailed; }

@@ -32,7 +32,8 @@ class AssetBundleMgr : public QXGameFramework::Core::MonoSingleton<AssetBundleMg
     platform::Routine LoadAssetBundlePack(std::string fileName, std::string abCellName,
                                           DelegateLoadComplete loadAllCompleteHandle);
     // The same; a group made here has per-archive callbacks, and the
-    // callback is registered for this archive only.
+    // callback is registered for this archive only (also in an existing
+    // group made with a group callback, which then tells both).
     platform::Routine LoadAssetBundlePackEx(std::string fileName, std::string abCellName,
                                             DelegateLoadComplete loadAllCompleteHandle);
 

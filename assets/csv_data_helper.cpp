@@ -7,6 +7,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/path_tools.h"
+#include "platform/addressables/addressables.h"
 #include "platform/archives/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/resources/resources.h"
@@ -116,6 +117,26 @@ std::unique_ptr<CSVTable> CSVDataHelper::LoadFromAssetBundle(const std::string& 
         return nullptr;
     }
     return Parse(name, asset->text(), true);
+}
+
+platform::mvvm::Task<std::shared_ptr<CSVTable>> CSVDataHelper::LoadFromAddressable(
+    std::string fileName) {
+    auto handle = platform::Addressables::LoadAssetAsync<platform::TextAsset>(fileName);
+    auto op = handle.OperationState();
+    // A named awaiter: the compiler mishandles temporaries in co_await.
+    platform::mvvm::WaitUntilAwaiter wait(platform::WaitUntil{[op] { return op->IsDone(); }});
+    co_await wait;
+    std::string text;
+    std::exception_ptr error = handle.OperationException();
+    if (handle.Status() == platform::AsyncOperationStatus::Succeeded && handle.Result())
+        text = handle.Result()->text();
+    else if (!error)
+        error = std::make_exception_ptr(std::runtime_error("no text asset at " + fileName));
+    platform::Addressables::Release(handle);
+    if (error) std::rethrow_exception(error);
+    std::shared_ptr<CSVTable> table = CSVTable::CreateTable(fileName, text);
+    if (!table) throw std::runtime_error("the table at " + fileName + " cannot be read");
+    co_return table;
 }
 
 }  // namespace QXGameFrameworkHelper::CSV

@@ -25,6 +25,7 @@
 
 #include "core/csv_table.h"
 #include "core/mono_singleton.h"
+#include "platform/mvvm/task.h"
 
 namespace QXGameFrameworkHelper::CSV {
 
@@ -50,6 +51,11 @@ class CSVDataHelper : public QXGameFramework::Core::MonoSingleton<CSVDataHelper>
     std::unique_ptr<CSVTable> LoadFromAssetBundle(const std::string& fileName,
                                                   const std::string& bundleName,
                                                   const std::string& objectName, bool ifCache);
+
+    // Completes with the table of the addressable text asset at address
+    // fileName; faults when the load or the parse fails. The load handle is
+    // released on every path.
+    platform::mvvm::Task<std::shared_ptr<CSVTable>> LoadFromAddressable(std::string fileName);
 
   private:
     std::unique_ptr<CSVTable> LoadFile(const std::filesystem::path& path, bool decrypt,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/asset_manager.h"
+#include "platform/addressables/addressables.h"
 #include "platform/engine/scene_object.h"
 #include "platform/tween/tween.h"
 
@@ -121,6 +122,91 @@ platform::Routine AudioHelper::PlayBgmFromSingleABLoader(
     }
     StartMusic(_bgAudio, clip, ifLoop);
     co_yield nullptr;
+}
+
+void AudioHelper::PlayOn(Target target, const ClipPtr& clip, bool ifLoop) {
+    switch (target) {
+        case Target::Effect: StartEffect(clip, ifLoop); break;
+        case Target::Bgm: StartMusic(_bgAudio, clip, ifLoop); break;
+        case Target::BgmExtra: StartMusic(_bgAudioExtra_1, clip, ifLoop); break;
+    }
+}
+
+platform::Routine AudioHelper::PlayFromAddressable(std::string fileName, bool ifCache, bool ifLoop,
+                                                   Target target) {
+    const bool allowed = target == Target::Effect ? MayPlayEffect(fileName) : MayPlayBgm(fileName);
+    if (!allowed) co_return;
+    if (ClipPtr cached = Cached(fileName)) {
+        PlayOn(target, cached, ifLoop);
+        co_return;
+    }
+    auto handle = platform::Addressables::LoadAssetAsync<platform::AudioClip>(fileName);
+    co_yield platform::AsyncOperationPtr(handle);
+    if (handle.Status() == platform::AsyncOperationStatus::Succeeded && handle.Result()) {
+        if (ifCache) CacheAdd(fileName, handle.Result());
+        PlayOn(target, handle.Result(), ifLoop);
+    }
+    platform::Addressables::Release(handle);
+}
+
+platform::Routine AudioHelper::PlayEffectFromAddressable(std::string fileName, bool ifCache,
+                                                         bool ifLoop) {
+    return PlayFromAddressable(std::move(fileName), ifCache, ifLoop, Target::Effect);
+}
+
+platform::Routine AudioHelper::PlayBgmFromAddressable(std::string fileName, bool ifCache,
+                                                      bool ifLoop) {
+    return PlayFromAddressable(std::move(fileName), ifCache, ifLoop, Target::Bgm);
+}
+
+void AudioHelper::PlayEffectFromAddressableTask(const std::string& fileName, bool ifCache,
+                                                bool ifLoop) {
+    StartCoroutine(PlayFromAddressable(fileName, ifCache, ifLoop, Target::Effect));
+}
+
+void AudioHelper::PlayBgmFromAddressableTask(const std::string& fileName, bool ifCache,
+                                             bool ifLoop) {
+    StartCoroutine(PlayFromAddressable(fileName, ifCache, ifLoop, Target::Bgm));
+}
+
+void AudioHelper::PlayFromAddressableAsync(const std::string& fileName, bool ifCache, bool ifLoop,
+                                           Target target, bool replace) {
+    const bool allowed = target == Target::Effect ? MayPlayEffect(fileName) : MayPlayBgm(fileName);
+    if (!allowed) return;
+    if (ClipPtr cached = Cached(fileName)) {
+        PlayOn(target, cached, ifLoop);
+        return;
+    }
+    auto self = SelfRef<AudioHelper>();
+    auto handle = platform::Addressables::LoadAssetAsync<platform::AudioClip>(fileName);
+    handle.Completed([self, fileName, ifCache, ifLoop, target, replace](const auto& done) {
+        if (auto* helper = self.get();
+            helper && done.Status() == platform::AsyncOperationStatus::Succeeded && done.Result()) {
+            if (ifCache) {
+                if (replace)
+                    helper->CacheReplace(fileName, done.Result());
+                else
+                    helper->CacheAdd(fileName, done.Result());
+            }
+            helper->PlayOn(target, done.Result(), ifLoop);
+        }
+        platform::Addressables::Release(done);
+    });
+}
+
+void AudioHelper::PlayEffectFromAddressableAsync(const std::string& fileName, bool ifCache,
+                                                 bool ifLoop) {
+    PlayFromAddressableAsync(fileName, ifCache, ifLoop, Target::Effect, true);
+}
+
+void AudioHelper::PlayBgmFromAddressableAsync(const std::string& fileName, bool ifCache,
+                                              bool ifLoop) {
+    PlayFromAddressableAsync(fileName, ifCache, ifLoop, Target::Bgm, false);
+}
+
+void AudioHelper::PlayBgmFromAddressableAsync_Extra1(const std::string& fileName, bool ifCache,
+                                                     bool ifLoop) {
+    PlayFromAddressableAsync(fileName, ifCache, ifLoop, Target::BgmExtra, false);
 }
 
 AudioHelper::SourceRef AudioHelper::PlayEffectForAudioClip(const std::string& fileName,

@@ -60,6 +60,20 @@ class AudioHelper : public QXGameFramework::Core::MonoSingleton<AudioHelper> {
     platform::Routine PlayBgmFromSingleABLoader(
         std::shared_ptr<QXGameFramework::AssetHelper::SingleABLoader> singlgABLoader,
         std::string acName, std::string suffix, bool ifCache, bool ifLoop);
+    // The addressable-asset system, by address. The routines play once the
+    // load is done; the Task forms run the same routine on the helper
+    // itself; the Async forms play from the load's completion. Effects
+    // loaded by PlayEffectFromAddressableAsync replace the cached clip, the
+    // others add it. Every load handle is released, failures included.
+    platform::Routine PlayEffectFromAddressable(std::string fileName, bool ifCache, bool ifLoop);
+    platform::Routine PlayBgmFromAddressable(std::string fileName, bool ifCache, bool ifLoop);
+    void PlayEffectFromAddressableTask(const std::string& fileName, bool ifCache, bool ifLoop);
+    void PlayBgmFromAddressableTask(const std::string& fileName, bool ifCache, bool ifLoop);
+    void PlayEffectFromAddressableAsync(const std::string& fileName, bool ifCache, bool ifLoop);
+    void PlayBgmFromAddressableAsync(const std::string& fileName, bool ifCache, bool ifLoop);
+    // The only operation that plays on the second music channel.
+    void PlayBgmFromAddressableAsync_Extra1(const std::string& fileName, bool ifCache, bool ifLoop);
+
     // A clip the caller has; a cached clip of that name wins.
     SourceRef PlayEffectForAudioClip(const std::string& fileName, const ClipPtr& clipTmp,
                                      bool ifCache, bool ifLoop);
@@ -112,6 +126,12 @@ class AudioHelper : public QXGameFramework::Core::MonoSingleton<AudioHelper> {
     SourceRef StartEffect(const ClipPtr& clip, bool ifLoop);
     static void StartMusic(const SourceRef& channel, const ClipPtr& clip, bool ifLoop);
     SourceRef MakeChannel();
+    enum class Target { Effect, Bgm, BgmExtra };
+    platform::Routine PlayFromAddressable(std::string fileName, bool ifCache, bool ifLoop,
+                                          Target target);
+    void PlayFromAddressableAsync(const std::string& fileName, bool ifCache, bool ifLoop,
+                                  Target target, bool replace);
+    void PlayOn(Target target, const ClipPtr& clip, bool ifLoop);
     void FadeVolume(const SourceRef& source, float v, float t);
     void DestroySource(const SourceRef& source);
 

@@ -1,9 +1,12 @@
-// CSV parse throughput of CSVTable::CreateTable on a generated 20 MB table with
-// quoted cells (commas and doubled quotes inside), side by side with Python 3's
-// csv module reading the same file (bench/csv_python.py), printed as a ratio.
+// CSV parse of CSVTable::CreateTable on a generated 20 MB table with quoted
+// cells (commas and doubled quotes inside), side by side with Python 3's csv
+// module reading the same text (bench/csv_python.py) in the same run. Both
+// sides parse text already in memory and time the parse alone: freeing the
+// previous table is outside the clock on both sides. The figure is the median
+// of the runs of each side.
 //
-// Usage: csv_bench [google-benchmark flags]; QX_SOURCE_DIR or the working
-// directory locates bench/csv_python.py.
+// Usage: csv_bench [--runs=N]; QX_SOURCE_DIR or the working directory locates
+// bench/csv_python.py.
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench_summary.h"
 #include "core/csv_table.h"
 #include "platform/engine/log.h"
 
@@ -45,40 +51,10 @@ std::string MakeTable() {
     return out;
 }
 
-const std::string& Table() {
-    static const std::string text = MakeTable();
-    return text;
-}
-
-void BM_CreateTable(benchmark::State& state) {
-    const std::string& text = Table();
-    for (auto _ : state) {
-        auto table = CSVTable::CreateTable("bench", text);
-        benchmark::DoNotOptimize(table);
-        state.PauseTiming();  // freeing the table is not part of the parse
-        table.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
-}
-BENCHMARK(BM_CreateTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-double OwnMegabytesPerSecond(const std::string& text) {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        auto table = CSVTable::CreateTable("bench", text);
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(table);
-        best = std::min(best, s);
-    }
-    return static_cast<double>(text.size()) / best / 1e6;
-}
-
 fs::path ScriptPath() {
-    if (const char* src = std::getenv("QX_SOURCE_DIR"))
+    if (const char* src = std::getenv("QX_SOURCE_DIR")) {
         return fs::path(src) / "bench/csv_python.py";
+    }
 #ifdef QX_SOURCE_DIR
     return fs::path(QX_SOURCE_DIR) / "bench/csv_python.py";
 #else
@@ -86,56 +62,77 @@ fs::path ScriptPath() {
 #endif
 }
 
-// Runs the Python side and returns its MB/s, or a negative value.
-double PythonMegabytesPerSecond(const fs::path& file) {
+// The Python side's time of each run in milliseconds, and its row count;
+// empty when Python or the script is missing.
+std::vector<double> PythonTimes(const fs::path& file, int runs, size_t& rows) {
     fs::path script = ScriptPath();
     if (!fs::exists(script)) {
         std::cerr << "csv_python.py not found at " << script << "\n";
-        return -1;
+        return {};
     }
-    std::string command = "python3 '" + script.string() + "' '" + file.string() + "'";
+    std::string command =
+        "python3 '" + script.string() + "' '" + file.string() + "' " + std::to_string(runs);
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
+    if (pipe == nullptr) return {};
     std::string output;
     char buf[256];
     while (std::fgets(buf, sizeof buf, pipe) != nullptr) output += buf;
-    if (::pclose(pipe) != 0) return -1;
+    if (::pclose(pipe) != 0) return {};
+    std::vector<double> times;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.rfind("MB/s ", 0) == 0) return std::strtod(line.c_str() + 5, nullptr);
+        if (line.rfind("ms ", 0) == 0) times.push_back(std::strtod(line.c_str() + 3, nullptr));
+        if (line.rfind("rows ", 0) == 0) rows = std::strtoull(line.c_str() + 5, nullptr, 10);
     }
-    return -1;
+    return times;
+}
+
+int RunsFrom(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--runs=", 7) == 0) return std::max(5, std::atoi(argv[i] + 7));
+    }
+    return 7;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::Log::SetConsole(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const std::string& text = Table();
-    fs::path dir = fs::temp_directory_path() / "qx_csv_bench";
+    const int runs = RunsFrom(argc, argv);
+    const std::string text = MakeTable();
+    fs::path dir = fs::temp_directory_path() / ("qx_csv_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path file = dir / "table.csv";
     {
         std::ofstream out(file, std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    auto check = CSVTable::CreateTable("bench", text);
-    double ours = OwnMegabytesPerSecond(text);
-    double python = PythonMegabytesPerSecond(file);
-    std::printf("\nCSV parse of %.1f MB, %zu records\n", static_cast<double>(text.size()) / 1e6,
-                check ? check->Count() : size_t{0});
-    std::printf("  CSVTable::CreateTable : %8.1f MB/s\n", ours);
-    if (python > 0) {
-        std::printf("  Python 3 csv module   : %8.1f MB/s\n", python);
-        std::printf("  ratio (ours / python) : %8.2f x\n", ours / python);
-    } else {
-        std::printf("  Python 3 csv module   : not available\n");
+
+    std::vector<double> ours;
+    size_t records = 0;
+    for (int r = 0; r <= runs; ++r) {  // the first run warms up
+        auto start = std::chrono::steady_clock::now();
+        auto table = CSVTable::CreateTable("bench", text);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        benchmark::DoNotOptimize(table);
+        records = table ? table->Count() : 0;
+        if (r > 0) ours.push_back(ms);
+        table.reset();  // freeing is outside the clock
     }
+    size_t rows = 0;
+    std::vector<double> python = PythonTimes(file, runs, rows);
     fs::remove_all(dir);
+
+    std::printf("CSV parse of %.1f MB: %zu records (Python: %zu rows with the header)\n",
+                static_cast<double>(text.size()) / 1e6, records, rows);
+    if (python.empty()) {
+        std::printf("  Python 3 csv module not available; no comparison\n");
+        return 0;
+    }
+    qxbench::ReportTimes("CSV parse, 20 MB quoted table (vs Python csv module)",
+                         qxbench::Median(ours), qxbench::Median(python), "at most 0.25x");
     return 0;
 }

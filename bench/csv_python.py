@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Reads a CSV file with Python's csv module and prints its parse throughput.
+"""Reads a CSV file with Python's csv module and prints the time of each parse.
 
 Usage: csv_python.py FILE [REPEATS]
 The file is read into memory first; only the parse (csv.reader over the text,
-every row materialised) is timed. Prints "MB/s <value>" (best of REPEATS runs).
+every row materialised as a list) is timed. The previous run's table is freed
+before the clock starts, so its freeing is not counted. Prints "rows N" and
+one "ms <value>" line per run.
 """
 import csv
 import io
@@ -16,19 +18,21 @@ def main() -> int:
         print("usage: csv_python.py FILE [REPEATS]", file=sys.stderr)
         return 2
     path = sys.argv[1]
-    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     with open(path, "rb") as f:
-        raw = f.read()
-    text = raw.decode("utf-8")
-    best = float("inf")
+        text = f.read().decode("utf-8")
+    table = None
     rows = 0
+    times = []
     for _ in range(repeats):
+        table = None  # free the previous table outside the clock
         start = time.perf_counter()
         table = list(csv.reader(io.StringIO(text, newline="")))
-        best = min(best, time.perf_counter() - start)
+        times.append((time.perf_counter() - start) * 1000.0)
         rows = len(table)
     print(f"rows {rows}")
-    print(f"MB/s {len(raw) / best / 1e6:.3f}")
+    for t in times:
+        print(f"ms {t:.3f}")
     return 0
 
 

@@ -14,7 +14,8 @@
 // Built by bench/CMakeLists.txt as download_bench; bench/run.sh and
 // bench/download_compare.sh run it. Google Benchmark flags are accepted and
 // ignored (the runs are timed by hand, each as a whole); --only=big, small or
-// memory runs one part.
+// memory runs one part, --only=threads or routines one kind of the 500 jobs
+// without its peer (for profiling).
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -344,14 +345,20 @@ void RoutinePeakMemory(Cdn& cdn) {
                                     : kind == 1 ? mac->DownloadChunkRoutine()
                                     : kind == 2 ? mac->DownloadRoutineHandlerFile()
                                                 : mac->DownloadRoutineHandlerFileDirect();
-        bool reset = ResetPeak();
+        ResetPeak();
         long before = ReadKiB("VmRSS:");
+        // Where the kernel keeps the old peak, the figure would say nothing.
+        bool reset = ReadKiB("VmHWM:") <= before + 1024;
         host->StartCoroutine(std::move(routine));
         TickUntil(player, [&] { return player.RunningRoutineCount() == 0; });
         long peak = ReadKiB("VmHWM:");
-        std::printf("  %-34s %8.1f MiB%s%s\n", kNames[kind],
-                    static_cast<double>(peak - before) / 1024.0, reset ? "" : " (peak not reset)",
-                    mac->GetState() == DownloadMacState::Complete ? "" : " (failed)");
+        const char* failed = mac->GetState() == DownloadMacState::Complete ? "" : " (failed)";
+        if (reset) {
+            std::printf("  %-34s %8.1f MiB%s\n", kNames[kind],
+                        static_cast<double>(peak - before) / 1024.0, failed);
+        } else {
+            std::printf("  %-34s  n/a (the peak cannot be reset here)%s\n", kNames[kind], failed);
+        }
     }
 }
 
@@ -375,5 +382,18 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "big") CompareBig(cdn);
     if (only.empty() || only == "small") CompareSmall(cdn);
     if (only.empty() || only == "memory") RoutinePeakMemory(cdn);
+    if (only == "routines" || only == "threads") {
+        // One kind of the 500 small jobs alone (for profiling).
+        const int variant = only == "threads" ? 0 : 5;
+        std::vector<double> wall, cpu;
+        for (int r = 0; r < kRuns; ++r) {
+            auto folder = Fresh(cdn.work / "small");
+            Sample s = TimeHere([&] { return ManagerSmall(cdn, folder, variant); });
+            wall.push_back(s.wall * 1000);
+            cpu.push_back(s.cpu * 1000);
+        }
+        std::printf("500 x 20 KB through variant %d: %.1f ms wall, %.1f ms CPU\n", variant,
+                    qxbench::Median(wall), qxbench::Median(cpu));
+    }
     return 0;
 }

@@ -42,7 +42,8 @@ nlohmann::json MakeDocument() {
         record["where"] = {{"x", i % 100}, {"y", -(i % 50) * 0.5}, {"zone", "north\\east"}};
         // Inside the document each line of the record is indented twice more.
         const std::string text = record.dump(2);
-        estimate += text.size() + 4 * static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+        estimate +=
+            text.size() + 4 * static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
         items.push_back(std::move(record));
     }
     return {{"version", 3}, {"items", std::move(items)}};
@@ -104,8 +105,9 @@ int main(int argc, char** argv) {
     std::printf("JSON document: %.1f MB indented, %.1f MB compact\n", indented.size() / 1e6,
                 compact.size() / 1e6);
 
-    for (const auto& [label, text] : {std::pair<const char*, const std::string*>{"indented", &indented},
-                                      {"compact", &compact}}) {
+    for (const auto& [label, text] :
+         {std::pair<const char*, const std::string*>{"indented", &indented},
+          {"compact", &compact}}) {
         Pair parse = Paired(
             runs,
             [&] {

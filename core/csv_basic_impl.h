@@ -3,6 +3,9 @@
 // the source files that instantiate a table model (csv_table.cpp,
 // hot_csv_table.cpp); everyone else uses the explicit instantiations.
 
+#include <cstring>
+#include <deque>
+#include <optional>
 #include <unordered_set>
 
 #include "core/csv_basic_data_object.h"
@@ -18,7 +21,18 @@ BasicCsvDataObject<Policy>::BasicCsvDataObject(std::string major, AttributeMap a
                                                KeyList allKeys)
     : major_(std::move(major)),
       allKeys_(allKeys ? std::move(allKeys) : std::make_shared<const std::vector<std::string>>()),
-      atrributeDic_(std::move(atrributeDic)) {}
+      count_(atrributeDic.size()) {
+    std::vector<std::string> names;
+    std::vector<std::string_view> values;
+    names.reserve(atrributeDic.size());
+    values.reserve(atrributeDic.size());
+    for (const auto& [name, value] : atrributeDic) {
+        names.push_back(name);
+        values.push_back(value);
+    }
+    names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+    StoreValues(values);
+}
 
 template <class Policy>
 BasicCsvDataObject<Policy>::BasicCsvDataObject(std::string major, AttributeMap atrributeDic,
@@ -27,28 +41,71 @@ BasicCsvDataObject<Policy>::BasicCsvDataObject(std::string major, AttributeMap a
                          std::make_shared<const std::vector<std::string>>(std::move(allKeys))) {}
 
 template <class Policy>
-const std::string* BasicCsvDataObject<Policy>::Find(std::string_view key) const {
+BasicCsvDataObject<Policy>::BasicCsvDataObject(std::string major, NameList names,
+                                               std::span<const std::string_view> values,
+                                               KeyList allKeys)
+    : major_(std::move(major)),
+      allKeys_(allKeys ? std::move(allKeys) : std::make_shared<const std::vector<std::string>>()),
+      names_(std::move(names)),
+      count_(values.size()) {
+    StoreValues(values);
+}
+
+template <class Policy>
+template <class Values>
+void BasicCsvDataObject<Policy>::StoreValues(const Values& values) {
+    size_t chars = 0;
+    for (const auto& value : values) chars += value.size();
+    data_ = std::make_unique_for_overwrite<char[]>(count_ * sizeof(std::uint32_t) + chars);
+    auto* ends = reinterpret_cast<std::uint32_t*>(data_.get());
+    char* out = data_.get() + count_ * sizeof(std::uint32_t);
+    std::uint32_t end = 0;
+    size_t k = 0;
+    for (const auto& value : values) {
+        std::memcpy(out + end, value.data(), value.size());
+        end += static_cast<std::uint32_t>(value.size());
+        ends[k++] = end;
+    }
+}
+
+template <class Policy>
+typename BasicCsvDataObject<Policy>::AttributeMap BasicCsvDataObject<Policy>::Attributes() const {
+    AttributeMap out;
+    out.reserve(count_);
+    for (size_t i = 0; i < count_; ++i) out.emplace_back(NameAt(i), ValueAt(i));
+    return out;
+}
+
+template <class Policy>
+size_t BasicCsvDataObject<Policy>::Find(std::string_view key) const {
     std::string_view k = CsvCore::Trim(key);
-    for (const auto& [name, value] : atrributeDic_)
-        if (name == k) return &value;
-    return nullptr;
+    for (size_t i = 0; i < count_; ++i) {
+        if (NameAt(i) == k) return i;
+    }
+    return kNotFound;
 }
 
 template <class Policy>
 std::string BasicCsvDataObject<Policy>::GetValue(std::string_view key) const {
-    if (const std::string* v = Find(key)) return *v;
+    if (size_t i = Find(key); i != kNotFound) return std::string(ValueAt(i));
     Policy::MissingValue(major_, key);
     return {};
 }
 
 template <class Policy>
 bool BasicCsvDataObject<Policy>::SetKey(std::string_view key, std::string value) {
-    if (auto* v = const_cast<std::string*>(Find(key))) {
-        *v = std::move(value);
-        return true;
+    size_t found = Find(key);
+    if (found == kNotFound) {
+        Policy::SetMissingValue(major_, key);
+        return false;
     }
-    Policy::SetMissingValue(major_, key);
-    return false;
+    std::vector<std::string> values;
+    values.reserve(count_);
+    for (size_t i = 0; i < count_; ++i) {
+        values.emplace_back(i == found ? std::string_view(value) : ValueAt(i));
+    }
+    StoreValues(values);
+    return true;
 }
 
 template <class Policy>
@@ -97,10 +154,10 @@ std::string BasicCsvDataObject<Policy>::GetFormat() const {
 template <class Policy>
 std::string BasicCsvDataObject<Policy>::ToString() const {
     std::string out;
-    for (const auto& [name, value] : atrributeDic_) {
-        out += name;
+    for (size_t i = 0; i < count_; ++i) {
+        out += NameAt(i);
         out += ':';
-        out += value;
+        out += ValueAt(i);
     }
     return out;
 }
@@ -181,15 +238,23 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
     auto table = std::make_unique<BasicCsvTable>(std::string(tableName), std::move(header));
     const auto& keys = table->atrributeKeys_;
     table->index_.reserve(lines.size());
-    std::vector<std::string> cells;
+    // Cells are views into the line (or into `quoted` for cells whose pairs
+    // of quotes were turned into one); each value is copied once, trimmed.
+    std::vector<std::string_view> cells;
+    std::deque<std::string> quoted;
+    // The records' column names, shared: the header's names without repeats.
+    std::vector<std::string> unique;
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (!repeated[k]) unique.push_back(names[k]);
+    }
+    const auto columns = std::make_shared<const std::vector<std::string>>(std::move(unique));
+    std::vector<std::string_view> values;
     for (size_t li = 1; li < lines.size(); ++li) {
-        CsvCore::SplitLine(lines[li], &Policy::QuoteError, cells);
+        CsvCore::SplitLine(lines[li], &Policy::QuoteError, cells, quoted);
         bool blank = true;
-        for (const auto& c : cells) {
-            if (!CsvCore::IsBlank(c)) {
-                blank = false;
-                break;
-            }
+        for (auto& c : cells) {
+            c = CsvCore::Trim(c);
+            if (!c.empty()) blank = false;
         }
         if (blank) continue;
         if (cells.size() > keys->size()) {
@@ -197,23 +262,18 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
             Policy::OverlongLine(tableName, li + 1, cells.size(), keys->size());
             return nullptr;
         }
-        typename DataObject::AttributeMap attributes;
-        attributes.reserve(cells.size());
+        // The key's slot loads while the record is built.
+        table->index_.prefetch(cells[0]);
+        values.clear();
         for (size_t k = 0; k < cells.size(); ++k) {
             if (repeated[k]) {
                 Policy::DuplicateColumn(tableName, names[k]);
                 continue;
             }
-            std::string_view trimmed = CsvCore::Trim(cells[k]);
-            if (trimmed.size() == cells[k].size()) {
-                attributes.emplace_back(names[k], std::move(cells[k]));
-            } else {
-                attributes.emplace_back(names[k], std::string(trimmed));
-            }
+            values.push_back(cells[k]);
         }
-        std::string key = attributes.empty() || repeated[0] ? std::string(CsvCore::Trim(cells[0]))
-                                                            : attributes[0].second;
-        auto record = std::make_shared<DataObject>(key, std::move(attributes), keys);
+        std::string_view key = cells[0];
+        auto record = std::make_shared<DataObject>(std::string(key), columns, values, keys);
         table->AddDataObject(key, std::move(record));
     }
     return table;
@@ -222,12 +282,12 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
 template <class Policy>
 typename BasicCsvTable<Policy>::DataObjectPtr BasicCsvTable<Policy>::GetDataObject(
     std::string_view dataMajorKey) const {
-    auto it = index_.find(dataMajorKey);
-    if (it == index_.end()) {
+    const auto* it = index_.find(dataMajorKey);
+    if (it == nullptr) {
         Policy::MissingRecord(name_, dataMajorKey);
         return nullptr;
     }
-    return it->second->second;
+    return (*it)->second;
 }
 
 template <class Policy>
@@ -265,7 +325,7 @@ bool BasicCsvTable<Policy>::AddDataObject(std::string_view dataMajorKey, DataObj
     // takes the new entry back out.
     entries_.emplace_back(std::string(dataMajorKey), std::move(value));
     auto it = std::prev(entries_.end());
-    if (!index_.emplace(it->first, it).second) {
+    if (!index_.emplace(it->first, it)) {
         entries_.pop_back();
         Policy::AddExisting(name_, dataMajorKey);
         return false;
@@ -277,9 +337,8 @@ template <class Policy>
 bool BasicCsvTable<Policy>::SetDataObject(std::string_view dataMajorKey, DataObjectPtr value) {
     if (!value) return false;
     if (!CheckKeyAndSignature(dataMajorKey, *value, true)) return false;
-    auto found = index_.find(dataMajorKey);
-    if (found != index_.end()) {
-        found->second->second = std::move(value);
+    if (const auto* found = index_.find(dataMajorKey)) {
+        (*found)->second = std::move(value);
         return true;
     }
     entries_.emplace_back(std::string(dataMajorKey), std::move(value));
@@ -290,13 +349,13 @@ bool BasicCsvTable<Policy>::SetDataObject(std::string_view dataMajorKey, DataObj
 
 template <class Policy>
 bool BasicCsvTable<Policy>::DeleteDataObject(std::string_view dataMajorKey) {
-    auto found = index_.find(dataMajorKey);
-    if (found == index_.end()) {
+    const auto* found = index_.find(dataMajorKey);
+    if (found == nullptr) {
         Policy::DeleteMissing(name_, dataMajorKey);
         return false;
     }
-    auto it = found->second;
-    index_.erase(found);
+    auto it = *found;
+    index_.erase(dataMajorKey);
     entries_.erase(it);
     return true;
 }
@@ -344,35 +403,34 @@ std::string BasicCsvTable<Policy>::GetContent() const {
             repeated.push_back(!seen.insert(names.back()).second);
         }
     }
-    std::vector<const std::string*> values(header.size());
+    std::vector<std::optional<std::string_view>> values(header.size());
     for (const auto& entry : entries_) {
         out += '\n';
-        const auto& attributes = entry.second->Attributes();
+        const DataObject& record = *entry.second;
         // Records read from text hold their columns in header order; others
         // are looked up by name.
         size_t next = 0;
         size_t count = 0;  // positions up to the last column the record has
         for (size_t k = 0; k < header.size(); ++k) {
-            values[k] = nullptr;
+            values[k] = std::nullopt;
             if (repeated[k]) continue;
-            if (next < attributes.size() && attributes[next].first == names[k]) {
-                values[k] = &attributes[next++].second;
+            if (next < record.Count() && record.NameAt(next) == names[k]) {
+                values[k] = record.ValueAt(next++);
             } else {
-                for (const auto& [name, value] : attributes) {
-                    if (name == names[k]) {
-                        values[k] = &value;
+                for (size_t i = 0; i < record.Count(); ++i) {
+                    if (record.NameAt(i) == names[k]) {
+                        values[k] = record.ValueAt(i);
                         break;
                     }
                 }
             }
-            if (values[k] != nullptr) count = k + 1;
+            if (values[k]) count = k + 1;
         }
         for (size_t k = 0; k < count; ++k) {
             // Every value but the one at the header's length is followed by a
             // comma, so a short record ends with one.
             bool terminal = k + 1 == header.size();
-            CsvCore::AppendCell(out, values[k] ? std::string_view(*values[k]) : std::string_view(),
-                                terminal);
+            CsvCore::AppendCell(out, values[k].value_or(std::string_view()), terminal);
             if (!terminal) out += ',';
         }
     }

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/csv_basic_data_object.h"
+#include "core/csv_key_index.h"
 
 namespace QXGameFramework::CSV {
 
@@ -85,7 +85,7 @@ class BasicCsvTable {
     typename DataObject::KeyList atrributeKeys_;
     EntryList entries_;
     // Views into the keys of `entries_` (list nodes never move).
-    std::unordered_map<std::string_view, typename EntryList::iterator> index_;
+    CsvKeyIndex<typename EntryList::iterator> index_;
 };
 
 }  // namespace QXGameFramework::CSV

@@ -1,19 +1,38 @@
 #include "core/csv_core.h"
 
+#include <array>
+#include <cstring>
+#include <deque>
+
 namespace QXGameFramework::CSV {
 namespace {
 
 // Value of a quoted cell: the text between the opening quote and the closing
-// quote, each pair of quotes turned into one.
-std::string Unescape(std::string_view inner) {
-    std::string out;
-    out.reserve(inner.size());
-    for (size_t i = 0; i < inner.size(); ++i) {
-        out += inner[i];
-        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+// quote, each pair of quotes turned into one. A text without quotes is its
+// own value; otherwise it is built in `storage`.
+std::string_view Unescape(std::string_view inner, std::string& storage) {
+    size_t quote = inner.find('"');
+    if (quote == std::string_view::npos) return inner;
+    storage.clear();
+    size_t runStart = 0;
+    while (quote != std::string_view::npos) {
+        // Keep the first quote of a pair, skip the second.
+        storage.append(inner, runStart, quote + 1 - runStart);
+        runStart = quote + 1;
+        if (runStart < inner.size() && inner[runStart] == '"') ++runStart;
+        quote = inner.find('"', runStart);
     }
-    return out;
+    storage.append(inner, runStart);
+    return storage;
 }
+
+// The characters that end a run of plain cell text.
+constexpr std::array<bool, 256> kCellStop = [] {
+    std::array<bool, 256> table{};
+    table['"'] = true;
+    table[','] = true;
+    return table;
+}();
 
 // Length of a UTF-8 encoded white-space character at the front (or back) of
 // `s`, 0 when there is none.
@@ -49,6 +68,12 @@ size_t TrailingSpace(std::string_view s) {
 
 std::string CsvCore::FindOddQuotation(std::string_view line, size_t start, size_t& next,
                                       QuoteErrorSink sink) {
+    std::string storage;
+    return std::string(QuotedCell(line, start, next, sink, storage));
+}
+
+std::string_view CsvCore::QuotedCell(std::string_view line, size_t start, size_t& next,
+                                     QuoteErrorSink sink, std::string& storage) {
     const size_t n = line.size();
     size_t i = start;
     size_t run = 0;
@@ -65,7 +90,7 @@ std::string CsvCore::FindOddQuotation(std::string_view line, size_t start, size_
         if (i >= n) {
             if (run % 2 == 0 && !judgedAgain) {
                 next = n;
-                return std::string(run / 2 - 1, '"');
+                return line.substr(start, run / 2 - 1);  // that many quotes
             }
             sink(CsvQuoteError::NoEnd);
             next = n;
@@ -74,7 +99,7 @@ std::string CsvCore::FindOddQuotation(std::string_view line, size_t start, size_
         if (run % 2 == 1) break;
         if (line[i] == ',' && !judgedAgain) {
             next = i + 1;
-            return std::string(run / 2 - 1, '"');
+            return line.substr(start, run / 2 - 1);
         }
         sink(CsvQuoteError::StartEven);
         judgedAgain = true;
@@ -91,14 +116,20 @@ std::string CsvCore::FindOddQuotation(std::string_view line, size_t start, size_
         }
         if (contentRun % 2 == 1) {
             next = i + 1;
-            return Unescape(line.substr(start + 1, i - 1 - (start + 1)));
+            return Unescape(line.substr(start + 1, i - 1 - (start + 1)), storage);
+        }
+        if (contentRun == 0) {
+            // Jump to the next quote: nothing else matters inside the cell.
+            size_t quote = line.find('"', i);
+            i = quote == std::string_view::npos ? n : quote;
+            continue;
         }
         contentRun = 0;
         ++i;
     }
     if (contentRun % 2 == 1) {
         next = n;
-        return Unescape(line.substr(start + 1, n - 1 - (start + 1)));
+        return Unescape(line.substr(start + 1, n - 1 - (start + 1)), storage);
     }
     sink(contentRun > 0 ? CsvQuoteError::EndEven : CsvQuoteError::NoEnd);
     next = n;
@@ -107,26 +138,38 @@ std::string CsvCore::FindOddQuotation(std::string_view line, size_t start, size_
 
 void CsvCore::SplitLine(std::string_view line, QuoteErrorSink sink,
                         std::vector<std::string>& cells) {
+    std::vector<std::string_view> views;
+    std::deque<std::string> storage;
+    SplitLine(line, sink, views, storage);
+    cells.assign(views.begin(), views.end());
+}
+
+void CsvCore::SplitLine(std::string_view line, QuoteErrorSink sink,
+                        std::vector<std::string_view>& cells, std::deque<std::string>& storage) {
     cells.clear();
+    size_t used = 0;  // strings of `storage` in use by this line
     const size_t n = line.size();
     size_t cellStart = 0;
     size_t i = 0;
     while (i < n) {
-        char c = line[i];
-        if (c == '"') {
+        // Up to the next quote or comma, whichever comes first.
+        while (i < n && !kCellStop[static_cast<unsigned char>(line[i])]) ++i;
+        if (i >= n) break;
+        if (line[i] == '"') {
+            if (used == storage.size()) storage.emplace_back();
             size_t next = n;
-            cells.push_back(FindOddQuotation(line, i, next, sink));
+            std::string_view value = QuotedCell(line, i, next, sink, storage[used]);
+            if (!value.empty() && value.data() == storage[used].data()) ++used;
+            cells.push_back(value);
             i = next;
             cellStart = i;
-        } else if (c == ',') {
-            cells.emplace_back(line.substr(cellStart, i - cellStart));
+        } else {
+            cells.push_back(line.substr(cellStart, i - cellStart));
             ++i;
             cellStart = i;
-        } else {
-            ++i;
         }
     }
-    if (cellStart < n) cells.emplace_back(line.substr(cellStart));
+    if (cellStart < n) cells.push_back(line.substr(cellStart));
 }
 
 std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std::string& storage) {
@@ -139,6 +182,14 @@ std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std:
         text = storage;
     }
     std::vector<std::string_view> lines;
+    size_t count = 1;
+    for (const char *p = text.data(), *end = text.data() + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
+         nullptr;
+         ++p) {
+        ++count;
+    }
+    lines.reserve(count);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -149,7 +200,7 @@ std::vector<std::string_view> CsvCore::SplitLines(std::string_view content, std:
     return lines;
 }
 
-std::string_view CsvCore::Trim(std::string_view s) {
+std::string_view CsvCore::TrimSpaces(std::string_view s) {
     for (size_t k; (k = LeadingSpace(s)) > 0;) s.remove_prefix(k);
     for (size_t k; (k = TrailingSpace(s)) > 0;) s.remove_suffix(k);
     return s;

@@ -14,6 +14,7 @@
 //
 // Threading: stateless; any thread.
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,18 +38,34 @@ class CsvCore {
     // line is consumed.
     static std::string FindOddQuotation(std::string_view line, size_t start, size_t& next,
                                         QuoteErrorSink sink);
+    // The same as a view: into the line, or into `storage` when pairs of
+    // quotes had to be turned into one.
+    static std::string_view QuotedCell(std::string_view line, size_t start, size_t& next,
+                                       QuoteErrorSink sink, std::string& storage);
 
     // The cells of one line into `cells` (cleared first). A trailing empty cell
     // (a line ending with a comma) does not count.
     static void SplitLine(std::string_view line, QuoteErrorSink sink,
                           std::vector<std::string>& cells);
+    // The same as views into the line or into `storage`, whose strings are
+    // reused from line to line (the views hold until the next call).
+    static void SplitLine(std::string_view line, QuoteErrorSink sink,
+                          std::vector<std::string_view>& cells, std::deque<std::string>& storage);
 
     // The non-empty lines of `content` with carriage returns removed. The views
     // point into `content`, or into `storage` when carriage returns had to go.
     static std::vector<std::string_view> SplitLines(std::string_view content, std::string& storage);
 
     // Trims white space (ASCII and the Unicode spaces of UTF-8 text) at both ends.
-    static std::string_view Trim(std::string_view s);
+    static std::string_view Trim(std::string_view s) {
+        // Most cells begin and end with a printable ASCII character.
+        auto plain = [](char c) {
+            auto u = static_cast<unsigned char>(c);
+            return u > ' ' && u < 0x80;
+        };
+        if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
+        return TrimSpaces(s);
+    }
     // True when the cell is empty once trimmed: blank is what Trim removes,
     // so a line of tabs and commas is as blank as one of spaces.
     static bool IsBlank(std::string_view cell);
@@ -57,6 +74,9 @@ class CsvCore {
     // comma, a quote or a line break, or when `terminal` (no comma follows it on
     // its line) and it is empty, so that it reads back as the same cell.
     static void AppendCell(std::string& out, std::string_view value, bool terminal);
+
+  private:
+    static std::string_view TrimSpaces(std::string_view s);
 };
 
 }  // namespace QXGameFramework::CSV

@@ -1,6 +1,9 @@
 #include "core/json_model.h"
 
+#include <atomic>
 #include <cmath>
+
+#include "core/text_codec.h"
 
 namespace QXGameFramework::Json::detail {
 
@@ -91,6 +94,249 @@ char CloserOf(char opener) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> directReading{true};
+}  // namespace
+
+void SetDirectReading(bool enabled) {
+    directReading.store(enabled, std::memory_order_relaxed);
+}
+
+bool DirectReading() {
+    return directReading.load(std::memory_order_relaxed);
+}
+
+// Reads a text in one pass, building the values as it goes, for the texts
+// whose reading by the scanners below is plain: brackets that match, strings
+// that close (a \u escape with four hexadecimal digits), names in quotes
+// followed by a colon, values followed by a comma or their container's end,
+// no nesting past kMaxDepth. For those it gives exactly what the scanners
+// give, their lenient rules included:
+//  - an object drops blanks outside strings in its values, also in arrays
+//    nested in them ("stripped"), and inside the quotes of its names, where
+//    the other quote character is dropped as well;
+//  - an array outside any object keeps its blanks: an item is the raw text
+//    between commas (" true" stays a String), and blanks after a quoted or
+//    bracketed item become an item of their own.
+// Anything else makes Read* return false, and the caller falls back to the
+// scanners, which then give their result or raise their error.
+template <class Model>
+class DirectScanner {
+  public:
+    using Property = JsonModelProperty<Model>;
+    using ObjectType = JsonModelObject<Model>;
+    using List = typename Property::List;
+
+    // The whole text, which begins with { and ends with }.
+    static bool ReadObject(std::string_view text, ObjectType& out) {
+        DirectScanner scanner(text);
+        return scanner.ReadObjectAt(out, 0) && scanner.pos_ == text.size();
+    }
+    // The whole text, which begins with [ and ends with ].
+    static bool ReadArray(std::string_view text, List& out) {
+        DirectScanner scanner(text);
+        return scanner.ReadArrayAt(out, 0, false) && scanner.pos_ == text.size();
+    }
+
+  private:
+    explicit DirectScanner(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    char Peek() const { return text_[pos_]; }
+    void SkipBlanks() {
+        while (pos_ < text_.size() && JsonText::IsBlank(text_[pos_])) ++pos_;
+    }
+
+    // The quoted text at pos_ with its quotes; pos_ moves past it.
+    bool Quoted(std::string_view& slice) {
+        const char quote = text_[pos_];
+        const size_t start = pos_++;
+        const size_t n = text_.size();
+        while (pos_ < n) {
+            const char c = text_[pos_];
+            if (c == quote) {
+                ++pos_;
+                slice = text_.substr(start, pos_ - start);
+                return true;
+            }
+            if (c == '\\') {
+                if (pos_ + 1 >= n) return false;
+                if (text_[pos_ + 1] == 'u') {
+                    if (pos_ + 6 > n) return false;
+                    for (size_t k = pos_ + 2; k < pos_ + 6; ++k) {
+                        if (Core::HexDigitValue(text_[k]) < 0) return false;
+                    }
+                    pos_ += 6;
+                } else {
+                    pos_ += 2;
+                }
+                continue;
+            }
+            ++pos_;
+        }
+        return false;
+    }
+
+    // A name: blanks and the other quote character dropped, escapes decoded.
+    bool Name(std::string& name) {
+        const char quote = text_[pos_];
+        const char other = quote == '"' ? '\'' : '"';
+        std::string_view slice;
+        if (!Quoted(slice)) return false;
+        std::string_view inner = slice.substr(1, slice.size() - 2);
+        name.clear();
+        size_t runStart = 0;
+        for (size_t i = 0; i < inner.size(); ++i) {
+            const char c = inner[i];
+            if (c == '\\') {
+                name.append(inner, runStart, i - runStart);
+                i = JsonText::DecodeEscape(inner, i, name);
+                runStart = i + 1;
+            } else if (JsonText::IsBlank(c) || c == other) {
+                name.append(inner, runStart, i - runStart);
+                runStart = i + 1;
+            }
+        }
+        name.append(inner, runStart);
+        return true;
+    }
+
+    static bool Structural(char c) {
+        return c == '"' || c == '\'' || c == '[' || c == ']' || c == '{' || c == '}';
+    }
+
+    // A container at pos_ into `out`.
+    bool Container(Property& out, int depth, bool stripped) {
+        if (depth >= Property::kMaxDepth) return false;
+        if (Peek() == '{') {
+            ObjectType object;
+            if (!ReadObjectAt(object, depth)) return false;
+            out.SetObject(std::move(object));
+        } else {
+            List list;
+            if (!ReadArrayAt(list, depth, stripped)) return false;
+            out.SetList(std::move(list));
+        }
+        return true;
+    }
+
+    // A value after blanks: a string, a container, or a word that reads as
+    // the scanners read it; pos_ moves past it.
+    bool StrippedValue(Property& out, int depth, char closer, bool& empty) {
+        SkipBlanks();
+        if (AtEnd()) return false;
+        empty = false;
+        const char c = Peek();
+        if (c == '"' || c == '\'') return String(out);
+        if (c == '[' || c == '{') return Container(out, depth + 1, true);
+        const size_t start = pos_;
+        while (!AtEnd()) {
+            const char d = Peek();
+            if (d == ',' || d == closer || JsonText::IsBlank(d)) break;
+            if (Structural(d)) return false;
+            ++pos_;
+        }
+        if (pos_ == start) {
+            empty = true;
+            return true;
+        }
+        out.ParseAt(text_.substr(start, pos_ - start), false, depth + 1);
+        return true;
+    }
+
+    bool ReadObjectAt(ObjectType& out, int depth) {
+        ++pos_;  // {
+        SkipBlanks();
+        if (AtEnd()) return false;
+        if (Peek() == '}') {
+            ++pos_;
+            return true;
+        }
+        std::string name;
+        for (;;) {
+            if (AtEnd() || (Peek() != '"' && Peek() != '\'')) return false;
+            if (!Name(name)) return false;
+            SkipBlanks();
+            if (AtEnd() || Peek() != ':') return false;
+            ++pos_;
+            Property& value = out.Set(name, Property());
+            bool empty = false;
+            if (!StrippedValue(value, depth, '}', empty) || empty) return false;
+            SkipBlanks();
+            bool done = false;
+            if (!NextOrClose('}', done)) return false;
+            if (done) return true;
+            SkipBlanks();
+        }
+    }
+
+    bool ReadArrayAt(List& out, int depth, bool stripped) {
+        ++pos_;  // [
+        for (;;) {
+            Property item;
+            if (stripped) {
+                bool empty = false;
+                if (!StrippedValue(item, depth, ']', empty)) return false;
+                if (!empty) out.push_back(std::move(item));
+                SkipBlanks();
+            } else {
+                // The raw text up to the next comma or the end is the item,
+                // unless a quote or bracket follows its blanks.
+                const size_t start = pos_;
+                SkipBlanks();
+                if (AtEnd()) return false;
+                const char c = Peek();
+                if (c == '"' || c == '\'' || c == '[' || c == '{') {
+                    const bool read =
+                        c == '[' || c == '{' ? Container(item, depth + 1, false) : String(item);
+                    if (!read) return false;
+                    out.push_back(std::move(item));
+                    const size_t blanks = pos_;
+                    SkipBlanks();
+                    if (pos_ > blanks) {
+                        Property gap;
+                        gap.ParseAt(text_.substr(blanks, pos_ - blanks), false, depth + 1);
+                        out.push_back(std::move(gap));
+                    }
+                } else {
+                    while (!AtEnd() && Peek() != ',' && Peek() != ']') {
+                        if (Structural(Peek())) return false;
+                        ++pos_;
+                    }
+                    if (pos_ > start) {
+                        item.ParseAt(text_.substr(start, pos_ - start), false, depth + 1);
+                        out.push_back(std::move(item));
+                    }
+                }
+            }
+            bool done = false;
+            if (!NextOrClose(']', done)) return false;
+            if (done) return true;
+        }
+    }
+
+    // After an item: the container's closer ends it (done), a comma leads to
+    // the next item; anything else is not for this reader.
+    bool NextOrClose(char closer, bool& done) {
+        if (AtEnd()) return false;
+        done = Peek() == closer;
+        if (!done && Peek() != ',') return false;
+        ++pos_;
+        return true;
+    }
+
+    // A quoted string at pos_ into `out`.
+    bool String(Property& out) {
+        std::string_view slice;
+        if (!Quoted(slice)) return false;
+        out.SetString(JsonText::ReadQuoted(slice));
+        return true;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
 
 // ---------------------------------------------------------------- property
 
@@ -210,13 +456,31 @@ void JsonModelProperty<Model>::AppendText(std::string& out) const {
 
 template <class Model>
 void JsonModelProperty<Model>::Parse(std::string_view jsonString) requires Model::kParses {
-    ParseAt(jsonString, false, 0);
+    if (!ParseDirect(jsonString)) ParseAt(jsonString, false, 0);
 }
 
 template <class Model>
 void JsonModelProperty<Model>::ForceParseString(
     std::string_view jsonString) requires Model::kParses {
-    ParseAt(jsonString, true, 0);
+    if (!ParseDirect(jsonString)) ParseAt(jsonString, true, 0);
+}
+
+template <class Model>
+bool JsonModelProperty<Model>::ParseDirect(std::string_view text) requires Model::kParses {
+    if (text.size() < 2 || !DirectReading()) return false;
+    if (text.front() == '[' && text.back() == ']') {
+        List list;
+        if (!DirectScanner<Model>::ReadArray(text, list)) return false;
+        SetList(std::move(list));
+        return true;
+    }
+    if (text.front() == '{' && text.back() == '}') {
+        ObjectType object;
+        if (!DirectScanner<Model>::ReadObject(text, object)) return false;
+        SetObject(std::move(object));
+        return true;
+    }
+    return false;
 }
 
 template <class Model>
@@ -458,6 +722,11 @@ JsonModelObject<Model>::JsonModelObject(std::string_view jsonString) requires Mo
         jsonString.size() < 2) {
         throw std::invalid_argument(std::string(kBadFormat) + std::string(jsonString));
     }
+    JsonModelObject direct;
+    if (DirectReading() && DirectScanner<Model>::ReadObject(jsonString, direct)) {
+        *this = std::move(direct);
+        return;
+    }
     ScanObject(jsonString, 1);
 }
 
@@ -545,10 +814,10 @@ void JsonModelObject<Model>::AppendText(std::string& out) const {
     if (_property) {
         bool first = true;
         for (const Entry& entry : _property->entries) {
-            if (!first) out += ',';
+            out.append(first ? "\"" : ",\"", first ? 1 : 2);
             first = false;
-            JsonText::AppendQuoted(out, entry.name);
-            out += ": ";
+            JsonText::AppendEscaped(out, entry.name);
+            out.append("\": ", 3);
             entry.property->AppendText(out);
         }
     }

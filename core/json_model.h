@@ -77,6 +77,16 @@ inline constexpr bool kIsCharacter =
 template <class Model>
 class JsonModelObject;
 
+// One-pass reader of well-formed texts (core/json_model.cpp); the scanners
+// stay the reference for everything else.
+template <class Model>
+class DirectScanner;
+
+// Whether the parsing model tries the one-pass reader before the scanners
+// (on by default). Tests turn it off to compare both readings of a text.
+void SetDirectReading(bool enabled);
+bool DirectReading();
+
 template <class Model>
 class JsonModelProperty {
   public:
@@ -183,6 +193,7 @@ class JsonModelProperty {
 
   private:
     friend class JsonModelObject<Model>;
+    friend class DirectScanner<Model>;
 
     void SetString(std::string text) {
         _type = JsonPropertyType::String;
@@ -198,6 +209,9 @@ class JsonModelProperty {
     void CheckCanAdd() const;
     JsonModelProperty& AppendItem(JsonModelProperty item);
     void ParseAt(std::string_view text, bool forceString, int depth) requires Model::kParses;
+    // A whole array or object text read in one pass; false when the text
+    // needs the scanners (nothing is changed then).
+    bool ParseDirect(std::string_view text) requires Model::kParses;
     static List ScanArray(std::string_view text, int depth) requires Model::kParses;
 
     template <class T>
@@ -280,6 +294,7 @@ class JsonModelObject {
 
   private:
     friend class JsonModelProperty<Model>;
+    friend class DirectScanner<Model>;
 
     struct Entry {
         std::string name;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -90,6 +91,14 @@ std::string_view TrimBlanks(std::string_view text) {
 
 constexpr std::string_view kCurrency = "\xC2\xA4";  // the invariant currency sign
 
+// Bytes the string writer must look at: control characters, the quote, the
+// backslash and every byte of a multi-byte UTF-8 sequence.
+constexpr std::array<bool, 256> kNeedsCare = [] {
+    std::array<bool, 256> table{};
+    for (size_t c = 0; c < 256; ++c) table[c] = c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+    return table;
+}();
+
 }  // namespace
 
 std::string JsonText::FormatNumber(double value) {
@@ -111,52 +120,79 @@ void JsonText::AppendNumber(std::string& out, double value) {
         out += '0';
         return;
     }
-    // d.dddddddddddddde[+-]x: 15 significant digits, correctly rounded.
     std::array<char, 64> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                std::chars_format::scientific, kPrecision - 1);
-    std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
-    bool negative = text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    size_t ePos = text.find('e');
-    std::string digits;
-    digits.reserve(kPrecision);
-    for (char c : text.substr(0, ePos)) {
-        if (c != '.') digits += c;
+    char* const begin = buffer.data();
+    char* const end = begin + buffer.size();
+    // Whole numbers below 10^15 are their integer digits.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
+        auto result = std::to_chars(begin, end, static_cast<long long>(value));
+        out.append(begin, result.ptr);
+        return;
     }
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // The 15 significant digits, correctly rounded: the shortest form that
+    // reads back is those digits whenever it has at most 15 (the double lies
+    // within half an ulp of it, far less than half a unit of the 15th digit,
+    // for every normal double); otherwise the value is rounded to 15 digits.
+    auto result = std::to_chars(begin, end, value, std::chars_format::scientific);
+    std::string_view text(begin, static_cast<size_t>(result.ptr - begin));
+    size_t ePos = text.find('e');
+    size_t significant = 0;
+    for (char c : text.substr(0, ePos)) significant += IsDigit(c) ? 1 : 0;
+    if (significant > kPrecision || std::fabs(value) < std::numeric_limits<double>::min()) {
+        result = std::to_chars(begin, end, value, std::chars_format::scientific, kPrecision - 1);
+        text = std::string_view(begin, static_cast<size_t>(result.ptr - begin));
+        ePos = text.find('e');
+    }
+    const bool negative = text.front() == '-';
+    std::string_view mantissa = text.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0));
+    std::array<char, kPrecision + 2> digitBuffer{};
+    int count = 0;
+    for (char c : mantissa) {
+        if (c != '.') digitBuffer[static_cast<size_t>(count++)] = c;
+    }
+    while (count > 1 && digitBuffer[static_cast<size_t>(count - 1)] == '0') --count;
+    const std::string_view digits(digitBuffer.data(), static_cast<size_t>(count));
     int exponent = 0;
     std::string_view expText = text.substr(ePos + 1);
     if (expText.front() == '+') expText.remove_prefix(1);
     std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
 
-    if (negative) out += '-';
-    const int count = static_cast<int>(digits.size());
+    // Laid out in a local buffer and appended once.
+    std::array<char, 64> layout{};
+    size_t n = 0;
+    auto put = [&](char c) { layout[n++] = c; };
+    auto putAll = [&](std::string_view part) {
+        for (char c : part) put(c);
+    };
+    if (negative) put('-');
     if (exponent >= kPrecision || exponent < -4) {
-        out += digits[0];
+        put(digits[0]);
         if (count > 1) {
-            out += '.';
-            out.append(digits, 1);
+            put('.');
+            putAll(digits.substr(1));
         }
-        out += 'E';
-        out += exponent < 0 ? '-' : '+';
+        put('E');
+        put(exponent < 0 ? '-' : '+');
         int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) out += '0';
-        out += std::to_string(magnitude);
+        if (magnitude < 10) put('0');
+        auto written = std::to_chars(layout.data() + n, layout.data() + layout.size(), magnitude);
+        n = static_cast<size_t>(written.ptr - layout.data());
     } else if (exponent >= 0) {
         if (count <= exponent + 1) {
-            out += digits;
-            out.append(static_cast<size_t>(exponent + 1 - count), '0');
+            putAll(digits);
+            for (int k = count; k < exponent + 1; ++k) put('0');
         } else {
-            out.append(digits, 0, static_cast<size_t>(exponent + 1));
-            out += '.';
-            out.append(digits, static_cast<size_t>(exponent + 1));
+            putAll(digits.substr(0, static_cast<size_t>(exponent + 1)));
+            put('.');
+            putAll(digits.substr(static_cast<size_t>(exponent + 1)));
         }
     } else {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
+        put('0');
+        put('.');
+        for (int k = 0; k < -exponent - 1; ++k) put('0');
+        putAll(digits);
     }
+    out.append(layout.data(), n);
 }
 
 double JsonText::FloatAsDouble(float value) {
@@ -250,18 +286,22 @@ std::optional<double> JsonText::ParseNumber(std::string_view text, NumberStyle s
 }
 
 void JsonText::AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    AppendEscaped(out, text);
+    out += '"';
+}
+
+void JsonText::AppendEscaped(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-    out += '"';
     size_t runStart = 0;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
+        // Plain characters are copied as one run.
+        while (i < n && !kNeedsCare[static_cast<unsigned char>(text[i])]) ++i;
+        if (i >= n) break;
         auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            ++i;
-            continue;
-        }
         if (c >= 0x80) {
             // Well-formed UTF-8 is copied; each ill-formed sequence becomes
             // one replacement character, so the text is always valid JSON.
@@ -306,7 +346,6 @@ void JsonText::AppendQuoted(std::string& out, std::string_view text) {
         }
     }
     out.append(text, runStart);
-    out += '"';
 }
 
 size_t JsonText::DecodeEscape(std::string_view text, size_t pos, std::string& out) {

@@ -36,6 +36,8 @@ class JsonText {
     // and each ill-formed UTF-8 sequence replaced by U+FFFD, so the result is
     // always a valid JSON string.
     static void AppendQuoted(std::string& out, std::string_view text);
+    // The same without the quotes around.
+    static void AppendEscaped(std::string& out, std::string_view text);
 
     // The string reader: drops the first and last character (the quotes) and
     // decodes the backslash escapes between them (\" \' \/ \\ \b \f \n \r \t

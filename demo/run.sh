@@ -32,6 +32,8 @@ echo "CDN at $base, offering: $row" | cut -c1-160
 
 for n in 1 2; do
   echo "== start $n =="
+  # The second start runs in French, so localized texts show both languages.
+  culture=en; [ "$n" = 2 ] && culture=fr
   "$bin/qxplayer" --data "$data" --writable "$run/writable" --cdn "$base" --fps 60 --max-seconds 60 --screen 1080x2340 \
-    --input-script "$here/demo/input.txt" --sdk-script "$here/demo/sdk_callbacks.txt"
+    --input-script "$here/demo/input.txt" --sdk-script "$here/demo/sdk_callbacks.txt" --culture "$culture"
 done

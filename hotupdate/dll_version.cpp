@@ -28,18 +28,27 @@ std::string DllVersion::GetPackagedFileName() const {
 
 void DllVersion::TransformBackUpDll() {
     auto recordFile = ModuleFiles::InternalFile(GetLocalSaveBackUpKey());
-    if (!ModuleFiles::Exists(recordFile)) return;
-    auto text = ModuleFiles::ReadText(recordFile);
-    if (text.empty()) return;  // an empty record stays on disk
-    auto record = ModuleFiles::ParseRecord(text);
     auto backup = ModuleFiles::InternalFile(GetFullFileBackUpName());
+    // A directory where the backup should be holds no backup, and would stop
+    // every later backup from being stored: clear it.
+    if (ModuleFiles::IsDirectory(backup)) ModuleFiles::Delete(backup);
+    if (!ModuleFiles::Present(recordFile)) return;
+    auto text = ModuleFiles::ReadRecord(recordFile);
+    if (!text) {
+        // A record that cannot be read does not validate.
+        ModuleFiles::Delete(recordFile);
+        return;
+    }
+    if (text->empty()) return;  // an empty record stays on disk
+    auto record = ModuleFiles::ParseRecord(*text);
     if (record && record->version == dllVersion) {
-        auto bytes = ModuleFiles::ReadBytes(backup);
-        if (bytes && HotUpdateManager::GetSHA(*bytes) == record->digest) {
+        auto stored = ModuleFiles::ReadStoredDigested(backup);
+        if (stored && stored->sha == record->digest) {
             // File first, record second: a record never names a file that
             // was not written whole.
-            if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetFullFileName()), *bytes) &&
-                ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetLocalSaveKey()), text)) {
+            if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetFullFileName()),
+                                         stored->bytes) &&
+                ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetLocalSaveKey()), *text)) {
                 ModuleFiles::Delete(recordFile);
                 platform::Log::Info("Hotupdate转移NextUse成功:" + dllName);
                 return;
@@ -51,7 +60,7 @@ void DllVersion::TransformBackUpDll() {
 
 void DllVersion::LoadPackageDll() {
     auto path = HotUpdateManager::GetStreammingAssetPath() + GetPackagedFileName();
-    auto bytes = ModuleFiles::ReadBytes(path);
+    auto bytes = ModuleFiles::ReadStored(path);
     dllBytes = std::make_shared<Bytes>(bytes ? std::move(*bytes) : Bytes{});
 }
 

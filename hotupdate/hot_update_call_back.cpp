@@ -12,6 +12,7 @@ namespace TOLVANE::HotUpdate {
 
 platform::Ref<HotUpdateLauncher> HotUpdateCallBack::hotUpdateLauncher;
 std::function<void(int, std::string)> HotUpdateCallBack::dllProgressCallBack;
+std::function<void(int, const std::string&)> HotUpdateCallBack::dllProgressObserver;
 std::function<void(const std::string&)> HotUpdateCallBack::chainFailedCallBack;
 
 void HotUpdateCallBack::AddDllProgressCallBack() {

@@ -18,6 +18,9 @@ class HotUpdateCallBack {
     static platform::Ref<HotUpdateLauncher> hotUpdateLauncher;
     // Progress of module downloads: percentage and module name.
     static std::function<void(int, std::string)> dllProgressCallBack;
+    // Told the same progress as the loading screen, for a host program that
+    // reports it in its own way (the desktop player prints it).
+    static std::function<void(int, const std::string&)> dllProgressObserver;
     // The chain ended without handing over; the text says why.
     static std::function<void(const std::string&)> chainFailedCallBack;
 

@@ -7,6 +7,7 @@
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
 #include "hotupdate/module_files.h"
+#include "net/download_file_mac.h"
 #include "net/download_manager.h"
 #include "net/download_unit.h"
 #include "platform/engine/log.h"
@@ -39,6 +40,12 @@ void TakeConfiguration(HotUpdateManager& m, const std::string& text) {
     m.OnDownloadConfigSuccess();
 }
 
+std::string RefusedAddressMessage(const std::string& url) {
+    return "HotUpdate: configuration address refused (plain HTTP only on loopback or with "
+           "allowPlainHttpCdn): " +
+           url;
+}
+
 }  // namespace
 
 platform::Routine HotUpdateManager::DownLoadConfig() {
@@ -48,6 +55,9 @@ platform::Routine HotUpdateManager::DownLoadConfig() {
     SendEvent("kvt_download_hu_config");
     if (HotUpdateInfo::ConfigDownloadMode == 1) {
         NormalModeDownloadConfig();
+    } else if (HotUpdateInfo::isLocalDebug && !HotUpdateInfo::IsAllowedConfigAddress(url)) {
+        platform::Log::Error(RefusedAddressMessage(url));
+        OnDownloadConfigFailed();
     } else if (HotUpdateInfo::isLocalDebug) {
         LocalDownloader::CreateDownload(
             url, [this](const Bytes& data) { TakeConfiguration(*this, TextOf(data)); },
@@ -61,7 +71,19 @@ void HotUpdateManager::NormalModeDownloadConfig() {
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = "NormalDownloadConfig";
     unit->downUrl = GetNormalDownloadConfigUrl();
+    if (!HotUpdateInfo::IsAllowedConfigAddress(unit->downUrl)) {
+        // Fails as a download error would, before anything is sent.
+        if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
+        auto message = RefusedAddressMessage(unit->downUrl);
+        platform::Log::Error(message);
+        OnDownloadConfigFailed();
+        SendEvent("kvt_download_hu_config_fail", {"Response"}, {message});
+        return;
+    }
     unit->savePath = Internal("/downloadConfig/config.csv");
+    // A configuration larger than the download subsystem's setting fails as
+    // a download error.
+    unit->maxBytes = QXGameFramework::Download::DownloadFileMac::Settings().maxConfigBytes;
     unit->errorFunc = [this](const DownloadUnitPtr&, const std::string& msg) {
         if (isOutTimeForConfig) return;
         if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
@@ -71,7 +93,7 @@ void HotUpdateManager::NormalModeDownloadConfig() {
     unit->completeFunc = [this](const DownloadUnitPtr& u) {
         if (isOutTimeForConfig) return;
         if (auto l = launcher.get()) l->StopTimingForDownloadConfig();
-        auto bytes = ModuleFiles::ReadBytes(u->savePath);
+        auto bytes = ModuleFiles::ReadStored(u->savePath);
         if (!bytes) {
             OnDownloadConfigFailed();
             return;
@@ -181,7 +203,7 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
 void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey) {
     auto file = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip/" +
                          dllInfo.GetPackagedFileName());
-    auto bytes = ModuleFiles::ReadBytes(file);
+    auto bytes = ModuleFiles::ReadStored(file);
     if (!bytes) return;  // nothing arrived: silent, like a mismatch
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
     auto sha = GetSHA(*bytes);

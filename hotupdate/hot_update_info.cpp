@@ -1,5 +1,8 @@
 #include "hotupdate/hot_update_info.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -15,6 +18,8 @@ namespace TOLVANE::HotUpdate {
 namespace {
 
 constexpr const char* kPercentKey = "HotUpdatePercent";
+constexpr std::uintmax_t kDefaultMaxStoredFileBytes = std::uintmax_t{1} << 30;
+const std::string kDefaultCdnBaseUrl = "https://cdn.qxgame.example";
 const std::string kDefaultModuleKey = "QXHotUpdateKey16";
 
 const std::vector<std::string> kDefaultAotAssemblies = {
@@ -62,8 +67,10 @@ std::optional<std::map<std::string, std::pair<int, int>>> HotUpdateInfo::percent
 std::string HotUpdateInfo::cultureName;
 std::string HotUpdateInfo::ConfigUrl = "HotUpdateConfig2_android.csv";
 std::string HotUpdateInfo::LocalConfigUrl = "http://127.0.0.1:8000/HotUpdateConfig2_android.csv";
-std::string HotUpdateInfo::CdnBaseUrl = "http://127.0.0.1:8000";
+std::string HotUpdateInfo::CdnBaseUrl = kDefaultCdnBaseUrl;
+bool HotUpdateInfo::allowPlainHttpCdn = false;
 std::vector<std::string> HotUpdateInfo::extSplitStr = {""};
+std::uintmax_t HotUpdateInfo::maxStoredFileBytes = kDefaultMaxStoredFileBytes;
 int HotUpdateInfo::ConfigDownloadTryCount = 3;
 std::string HotUpdateInfo::moduleKey = kDefaultModuleKey;
 std::vector<std::string> HotUpdateInfo::aotMetadataAssemblies = kDefaultAotAssemblies;
@@ -79,8 +86,10 @@ void HotUpdateInfo::Reset() {
     cultureName.clear();
     ConfigUrl = "HotUpdateConfig2_android.csv";
     LocalConfigUrl = "http://127.0.0.1:8000/HotUpdateConfig2_android.csv";
-    CdnBaseUrl = "http://127.0.0.1:8000";
+    CdnBaseUrl = kDefaultCdnBaseUrl;
+    allowPlainHttpCdn = false;
     extSplitStr = {""};
+    maxStoredFileBytes = kDefaultMaxStoredFileBytes;
     ConfigDownloadTryCount = 3;
     moduleKey = kDefaultModuleKey;
     aotMetadataAssemblies = kDefaultAotAssemblies;
@@ -97,7 +106,9 @@ void HotUpdateInfo::Apply(const nlohmann::json& settings) {
     Take(settings, "ConfigUrl", ConfigUrl);
     Take(settings, "LocalConfigUrl", LocalConfigUrl);
     Take(settings, "CdnBaseUrl", CdnBaseUrl);
+    Take(settings, "allowPlainHttpCdn", allowPlainHttpCdn);
     Take(settings, "aotMetadataAssemblies", aotMetadataAssemblies);
+    Take(settings, "maxStoredFileBytes", maxStoredFileBytes);
     std::string key = moduleKey;
     Take(settings, "moduleKey", key);
     if (IsValidModuleKey(key)) {
@@ -236,6 +247,54 @@ bool HotUpdateInfo::IsValidModuleKey(const std::string& key) {
     for (unsigned char c : key)
         if (c < 0x20 || c > 0x7e) return false;
     return true;
+}
+
+// ---- Configuration address ------------------------------------------------------
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The host of "scheme://[user@]host[:port][/...]", lower case, without the
+// brackets of an IPv6 literal; empty when the address has no authority.
+std::string HostOf(const std::string& url) {
+    auto at = url.find("://");
+    if (at == std::string::npos) return {};
+    auto authority = url.substr(at + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (auto user = authority.rfind('@'); user != std::string::npos)
+        authority = authority.substr(user + 1);
+    if (!authority.empty() && authority.front() == '[') {
+        auto close = authority.find(']');
+        return close == std::string::npos ? std::string() : Lower(authority.substr(1, close - 1));
+    }
+    return Lower(authority.substr(0, authority.find(':')));
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+        static const in6_addr loopback = IN6ADDR_LOOPBACK_INIT;
+        return std::equal(std::begin(v6.s6_addr), std::end(v6.s6_addr),
+                          std::begin(loopback.s6_addr));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HotUpdateInfo::IsAllowedConfigAddress(const std::string& url) {
+    auto scheme = Lower(url.substr(0, url.find("://")));
+    if (url.find("://") == std::string::npos || HostOf(url).empty()) return false;
+    if (scheme == "https") return true;
+    if (scheme != "http") return false;
+    return allowPlainHttpCdn || IsLoopbackHost(HostOf(url));
 }
 
 }  // namespace TOLVANE::HotUpdate

@@ -5,6 +5,7 @@
 // overridden from the player's settings file (a JSON object whose member
 // "hotupdate" holds any of these names). Main thread.
 
+#include <cstdint>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -42,9 +43,17 @@ class HotUpdateInfo {
     static std::string ConfigUrl;
     // Configuration address in local-debug mode.
     static std::string LocalConfigUrl;
-    // Base address of the content-delivery endpoint.
+    // Base address of the content-delivery endpoint: HTTPS, with the server's
+    // certificate checked.
     static std::string CdnBaseUrl;
+    // Lets the configuration come over plain HTTP from a host other than
+    // loopback. Off: whoever sits on the path of a plain-HTTP configuration
+    // chooses the module digests, and with them the code that runs.
+    static bool allowPlainHttpCdn;
     static std::vector<std::string> extSplitStr;
+    // The largest stored file the bootstrap reads (module, backup, downloaded
+    // configuration, unzipped module); a larger one counts as unreadable.
+    static std::uintmax_t maxStoredFileBytes;
     static int ConfigDownloadTryCount;
 
     // The 16 ASCII characters that scramble module files; the module packer
@@ -63,6 +72,11 @@ class HotUpdateInfo {
     static void SavePercentDictionary();
     // The two-letter region of the current culture, or empty when it names none.
     static std::string CurrentRegion();
+
+    // Whether the configuration may be fetched from this address: HTTPS
+    // always; plain HTTP on a loopback host (127.0.0.0/8, ::1, localhost) or
+    // while allowPlainHttpCdn is on; nothing else.
+    static bool IsAllowedConfigAddress(const std::string& url);
 
     // Back to the built-in values.
     static void Reset();

@@ -1,7 +1,5 @@
 #include "hotupdate/hot_update_manager.h"
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <stdexcept>
 
@@ -118,12 +116,14 @@ platform::Routine HotUpdateManager::CheckUseDll() {
         dll->TransformBackUpDll();
         auto recordFile = ModuleFiles::InternalFile(dll->GetLocalSaveKey());
         auto moduleFile = ModuleFiles::InternalFile(dll->GetFullFileName());
-        auto record = ModuleFiles::ParseRecord(ModuleFiles::ReadText(recordFile));
-        std::optional<Bytes> bytes;
+        // A record or module that cannot be read (missing, a directory, no
+        // permission) is invalid like a bad one: cleared, packaged module.
+        auto record = ModuleFiles::ParseRecord(ModuleFiles::ReadRecord(recordFile).value_or(""));
+        std::optional<ModuleFiles::DigestedBytes> stored;
         if (record && record->version == dll->dllVersion)
-            bytes = ModuleFiles::ReadBytes(moduleFile);
-        if (bytes && !bytes->empty() && GetSHA(*bytes) == record->digest) {
-            dll->dllBytes = Encrypt(std::make_shared<Bytes>(std::move(*bytes)), false);
+            stored = ModuleFiles::ReadStoredDigested(moduleFile);
+        if (stored && !stored->bytes.empty() && stored->sha == record->digest) {
+            dll->dllBytes = Encrypt(std::make_shared<Bytes>(std::move(stored->bytes)), false);
             dll->useSHA = record->digest;
             dll->chooseState = 1;
             co_yield nullptr;
@@ -207,7 +207,7 @@ platform::Routine HotUpdateManager::ParseConfig() {
                 bool finished;
                 if (isSuccess) {
                     // A missing unzipped file counts as a digest mismatch.
-                    auto bytes = ModuleFiles::ReadBytes(unzipped);
+                    auto bytes = ModuleFiles::ReadStored(unzipped);
                     finished = bytes ? OnDllFileDownloadFinish(*dll, *bytes, downloadCount, sha)
                                      : downloadCount > 2;
                 } else {
@@ -288,6 +288,8 @@ int HotUpdateManager::CalculateProgress(long long curSize, long long allSize) {
 void HotUpdateManager::RefreshDllProgress(int progress, const std::string& dllName) {
     if (HotUpdateCallBack::dllProgressCallBack)
         HotUpdateCallBack::dllProgressCallBack(progress, dllName);
+    if (HotUpdateCallBack::dllProgressObserver)
+        HotUpdateCallBack::dllProgressObserver(progress, dllName);
 }
 
 std::string HotUpdateManager::GetNormalDownloadConfigUrl() {
@@ -325,28 +327,15 @@ bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const Bytes& dat
 }
 
 std::string HotUpdateManager::GetSHA(std::span<const std::uint8_t> inputBytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(inputBytes.data(), inputBytes.size(), digest, &length, EVP_sha512(), nullptr) !=
-        1)
-        throw std::runtime_error("SHA-512 failed");
-    static const char* hex = "0123456789abcdef";
-    std::string out(length * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        out[2 * i] = hex[digest[i] >> 4];
-        out[2 * i + 1] = hex[digest[i] & 15];
-    }
-    return out;
+    ModuleFiles::Sha512 hash;
+    hash.Update(inputBytes.data(), inputBytes.size());
+    return hash.Hex();
 }
 
 BytesPtr HotUpdateManager::Encrypt(const BytesPtr& data, bool isNeedCopy) {
     if (!data) return data;
     auto target = isNeedCopy ? std::make_shared<Bytes>(*data) : data;
-    const std::string& key = HotUpdateInfo::moduleKey;
-    if (key.empty()) return target;
-    auto& bytes = *target;
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
+    ModuleFiles::XorWithKey(target->data(), target->size(), HotUpdateInfo::moduleKey);
     return target;
 }
 

@@ -1,30 +1,177 @@
 #include "hotupdate/module_files.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "platform/engine/log.h"
 
 namespace TOLVANE::HotUpdate::ModuleFiles {
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// An open regular file and its size.
+struct OpenFile {
+    Fd in;
+    size_t size = 0;
+};
+
+// None when the file is missing, not a regular file, unreadable or larger
+// than maxBytes. Opened non-blocking, so that a pipe in place of a file
+// cannot hold the start.
+std::unique_ptr<OpenFile> OpenRegular(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    auto f = std::make_unique<OpenFile>();
+    f->in.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (f->in.fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(f->in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > maxBytes) {
+        platform::Log::Error("HotUpdate: " + file.string() + " is larger than " +
+                             std::to_string(maxBytes) + " bytes; not read");
+        return nullptr;
+    }
+    f->size = static_cast<size_t>(size);
+    return f;
+}
+
+// Room for size bytes. Large buffers are asked to be backed by huge pages,
+// which makes filling them several times cheaper than with 4 KiB page faults.
+Bytes Allocate(size_t size) {
+    Bytes data;
+    data.reserve(size);
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    if (size >= 4 * kHuge) {
+        auto begin = reinterpret_cast<uintptr_t>(data.data());
+        auto first = (begin + kHuge - 1) & ~(kHuge - 1);
+        auto last = (begin + size) & ~(kHuge - 1);
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    data.resize(size);
+    return data;
+}
+
+// One read(2), repeated on EINTR; -1 on an error.
+ssize_t ReadSome(int fd, std::uint8_t* into, size_t size) {
+    while (true) {
+        ssize_t n = ::read(fd, into, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+// Files from this size on are hashed while a helper thread reads them.
+constexpr size_t kPipelinedBytes = size_t{8} << 20;
+constexpr size_t kReadBlock = size_t{1} << 20;
+
+// Reads the open file into its buffer on a helper thread while this thread
+// hashes each block as soon as it is in. The reader publishes how far the
+// buffer is filled; the top bit says it has stopped (at the end, or on an
+// error it records first).
+std::optional<DigestedBytes> ReadWhileHashing(OpenFile& f) {
+    DigestedBytes out{Allocate(f.size), {}};
+    constexpr std::uint64_t kStopped = std::uint64_t{1} << 63;
+    std::atomic<std::uint64_t> filled{0};
+    bool failed = false;
+    std::thread reader([&] {
+        size_t got = 0;
+        while (got < out.bytes.size()) {
+            ssize_t n = ReadSome(f.in.fd, out.bytes.data() + got,
+                                 std::min(kReadBlock, out.bytes.size() - got));
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+            filled.store(got, std::memory_order_release);
+            filled.notify_one();
+        }
+        filled.store(got | kStopped, std::memory_order_release);
+        filled.notify_one();
+    });
+    Sha512 hash;
+    size_t hashed = 0;
+    while (true) {
+        auto state = filled.load(std::memory_order_acquire);
+        auto available = static_cast<size_t>(state & ~kStopped);
+        if (available > hashed) {
+            hash.Update(out.bytes.data() + hashed, available - hashed);
+            hashed = available;
+        } else if (state & kStopped) {
+            break;
+        } else {
+            filled.wait(state, std::memory_order_acquire);
+        }
+    }
+    reader.join();
+    if (failed) return std::nullopt;
+    out.bytes.resize(hashed);  // a file that shrank meanwhile gives what is there
+    out.sha = hash.Hex();
+    return out;
+}
+
+}  // namespace
 
 std::filesystem::path InternalFile(std::string_view name) {
     return std::filesystem::path(HotUpdateManager::GetInternalPath() + "/" + std::string(name));
 }
 
-std::optional<Bytes> ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+std::optional<Bytes> ReadBytes(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    auto f = OpenRegular(file, maxBytes);
+    if (!f) return std::nullopt;
+    // One allocation of the announced size, filled by as few reads as the
+    // kernel allows; a file that shrank meanwhile gives what is there.
+    Bytes data = Allocate(f->size);
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ReadSome(f->in.fd, data.data() + got, data.size() - got);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    data.resize(got);
     return data;
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-    auto bytes = ReadBytes(file);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+std::optional<DigestedBytes> ReadStoredDigested(const std::filesystem::path& file) {
+    auto f = OpenRegular(file, HotUpdateInfo::maxStoredFileBytes);
+    if (!f) return std::nullopt;
+    if (f->size >= kPipelinedBytes) return ReadWhileHashing(*f);
+    f.reset();
+    auto bytes = ReadStored(file);
+    if (!bytes) return std::nullopt;
+    Sha512 hash;
+    hash.Update(bytes->data(), bytes->size());
+    return DigestedBytes{std::move(*bytes), hash.Hex()};
+}
+
+std::optional<Bytes> ReadStored(const std::filesystem::path& file) {
+    return ReadBytes(file, HotUpdateInfo::maxStoredFileBytes);
+}
+
+std::optional<std::string> ReadRecord(const std::filesystem::path& file) {
+    auto bytes = ReadBytes(file, kMaxRecordBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
@@ -32,11 +179,15 @@ bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
     std::filesystem::create_directories(file.parent_path(), ec);
     auto temp = file;
     temp += ".writing";
+    // Whatever a damaged store left in the way (a directory in place of the
+    // file or of its temporary) is removed first, so the write can land.
+    if (IsDirectory(temp)) Delete(temp);
+    if (IsDirectory(file)) Delete(file);
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
+        std::FILE* out = std::fopen(temp.c_str(), "wb");
+        bool ok = out && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+        if (out && std::fclose(out) != 0) ok = false;
+        if (!ok) {
             platform::Log::Error("HotUpdate: cannot write " + temp.string());
             std::filesystem::remove(temp, ec);
             return false;
@@ -58,12 +209,72 @@ bool WriteAtomic(const std::filesystem::path& file, const Bytes& data) {
 
 void Delete(const std::filesystem::path& file) {
     std::error_code ec;
-    std::filesystem::remove(file, ec);
+    if (IsDirectory(file))
+        std::filesystem::remove_all(file, ec);
+    else
+        std::filesystem::remove(file, ec);
+    if (ec)
+        platform::Log::Warning("HotUpdate: cannot remove " + file.string() + ": " + ec.message());
 }
 
-bool Exists(const std::filesystem::path& file) {
+bool Present(const std::filesystem::path& file) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec);
+    return std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+}
+
+bool IsDirectory(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(file, ec));
+}
+
+Sha512::Sha512() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha512(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx_);
+        throw std::runtime_error("SHA-512 failed");
+    }
+}
+
+Sha512::~Sha512() {
+    EVP_MD_CTX_free(ctx_);
+}
+
+void Sha512::Update(const std::uint8_t* data, size_t size) {
+    if (size && EVP_DigestUpdate(ctx_, data, size) != 1) throw std::runtime_error("SHA-512 failed");
+}
+
+std::string Sha512::Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx_, digest, &length) != 1) throw std::runtime_error("SHA-512 failed");
+    static const char* hex = "0123456789abcdef";
+    std::string out(length * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        out[2 * i] = hex[digest[i] >> 4];
+        out[2 * i + 1] = hex[digest[i] & 15];
+    }
+    return out;
+}
+
+void XorWithKey(std::uint8_t* data, size_t size, std::string_view key) {
+    if (key.empty()) return;
+    size_t i = 0;
+    if (key.size() == 16) {
+        // The module key's size: two 64-bit words per 16 bytes, key loaded once.
+        std::uint64_t k[2];
+        std::memcpy(k, key.data(), 16);
+        for (; i + 16 <= size; i += 16) {
+            std::uint64_t w[2];
+            std::memcpy(w, data + i, 16);
+            w[0] ^= k[0];
+            w[1] ^= k[1];
+            std::memcpy(data + i, w, 16);
+        }
+    }
+    // The tail, and keys of other sizes: a position that wraps, no division.
+    for (size_t j = i % key.size(); i < size; ++i) {
+        data[i] ^= static_cast<std::uint8_t>(key[j]);
+        if (++j == key.size()) j = 0;
+    }
 }
 
 std::optional<Record> ParseRecord(std::string_view text) {

@@ -1,8 +1,12 @@
 #pragma once
-// File operations of the module store: whole-file reads, and writes that go
-// to a temporary file renamed over the target, so that a file is either the
-// old one or the complete new one. Main thread.
+// File operations of the module store: whole-file reads with a sized read,
+// and writes that go to a temporary file renamed over the target, so that a
+// file is either the old one or the complete new one. A stored entry that
+// cannot be read (missing, a directory, no permission, too large) reads as
+// none, never as an error, so that the start-up chain treats it like a bad
+// record. Main thread.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,20 +14,63 @@
 
 #include "hotupdate/dll_version.h"
 
+struct evp_md_ctx_st;
+
 namespace TOLVANE::HotUpdate::ModuleFiles {
 
 // A file of the internal storage folder.
 std::filesystem::path InternalFile(std::string_view name);
 
-// The whole file, or none when it is missing or unreadable.
-std::optional<Bytes> ReadBytes(const std::filesystem::path& file);
-// The whole file as text; empty when it is missing.
-std::string ReadText(const std::filesystem::path& file);
-// Writes data whole; false (and logged) when it could not be written.
+// The largest version-and-digest record read: "25|" and 128 hexadecimal
+// digits need far less, so anything longer is not a record.
+inline constexpr std::uintmax_t kMaxRecordBytes = 4096;
+
+// The whole regular file, or none when it is missing, not a regular file,
+// unreadable or larger than maxBytes.
+std::optional<Bytes> ReadBytes(const std::filesystem::path& file, std::uintmax_t maxBytes);
+// The same under the stored-file size setting: module files, backups and
+// the downloaded configuration.
+std::optional<Bytes> ReadStored(const std::filesystem::path& file);
+// A stored file with the SHA-512 digest of its bytes (128 lowercase
+// hexadecimal characters), or none as for ReadStored. A large file is hashed
+// while it is being read: a helper thread reads it block by block and the
+// calling thread hashes each block as soon as it is in.
+struct DigestedBytes {
+    Bytes bytes;
+    std::string sha;
+};
+std::optional<DigestedBytes> ReadStoredDigested(const std::filesystem::path& file);
+// A record's text, or none when it cannot be read as above.
+std::optional<std::string> ReadRecord(const std::filesystem::path& file);
+// Writes data whole, replacing a file or a directory in the way; false (and
+// logged) when it could not be written.
 bool WriteAtomic(const std::filesystem::path& file, std::string_view data);
 bool WriteAtomic(const std::filesystem::path& file, const Bytes& data);
+// Removes whatever is at the path, a directory with its content included;
+// what cannot be removed stays (and is logged).
 void Delete(const std::filesystem::path& file);
-bool Exists(const std::filesystem::path& file);
+// Something (a file, a directory, a link) is at the path.
+bool Present(const std::filesystem::path& file);
+bool IsDirectory(const std::filesystem::path& file);
+
+// SHA-512 over bytes given in pieces; Hex() ends it.
+class Sha512 {
+  public:
+    Sha512();
+    ~Sha512();
+    Sha512(const Sha512&) = delete;
+    Sha512& operator=(const Sha512&) = delete;
+    void Update(const std::uint8_t* data, size_t size);
+    // The digest as 128 lowercase hexadecimal characters.
+    std::string Hex();
+
+  private:
+    ::evp_md_ctx_st* ctx_;  // OpenSSL's digest context
+};
+
+// Scrambles or unscrambles in place: byte i XOR key[i mod key size]. The same
+// operation both ways; an empty key changes nothing.
+void XorWithKey(std::uint8_t* data, size_t size, std::string_view key);
 
 // A version-and-digest record "25|<digest>": its two pieces when it splits at
 // "|" (empty pieces dropped) into exactly two and the first is an integer.

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/addressables/addressables.h"
+
 namespace QX4Views {
 
 using platform::mvvm::LocalizedData;
@@ -78,6 +80,32 @@ void ThrowIfFailed(const platform::AddressableOperation& op) {
     if (op.Status() != platform::AsyncOperationStatus::Failed) return;
     if (auto error = op.OperationException()) std::rethrow_exception(error);
     throw std::runtime_error(op.DebugName() + " failed");
+}
+
+platform::mvvm::Task<LocalizedData> LoadLayers(
+    std::vector<std::string> keys, std::string type,
+    std::function<std::vector<Locations>(const Locations&)> layers,
+    std::function<platform::mvvm::Task<>(LocalizedData&, Locations)> fill,
+    std::shared_ptr<platform::mvvm::ILog> log) {
+    using platform::Addressables;
+    auto locations =
+        Addressables::LoadResourceLocationsAsync(keys, platform::MergeMode::Union, type);
+    try {
+        auto wait = UntilDone(locations.OperationState());
+        co_await wait;
+        ThrowIfFailed(*locations.OperationState());
+        LocalizedData dict;
+        for (auto& layer : layers(locations.Result())) {
+            auto filled = fill(dict, layer);
+            co_await filled;
+        }
+        Addressables::Release(locations);
+        co_return dict;
+    } catch (...) {
+        if (log->IsWarnEnabled()) log->Warn(LoadWarning(ErrorMessage(std::current_exception())));
+        Addressables::Release(locations);
+        throw;
+    }
 }
 
 }  // namespace QX4Views

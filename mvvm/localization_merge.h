@@ -7,12 +7,14 @@
 // Threading: main thread.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/addressables/async_operation_handle.h"
+#include "platform/addressables/resource_location.h"
 #include "platform/archives/text_asset.h"
 #include "platform/mvvm/i_document_parser.h"
 #include "platform/mvvm/localization_source_asset.h"
@@ -47,6 +49,20 @@ void MergeSources(
 std::optional<std::string> CultureLayer(const platform::mvvm::CultureInfo& cultureInfo);
 // "/name/", as folders appear inside addresses and internal ids.
 std::string FolderTag(const std::string& name);
+
+using Locations = std::vector<platform::ResourceLocation>;
+
+// The layered load of the addressable providers: the locations of keys of
+// one asset type (merged as a union); the folder layers that layers picks
+// from them (default, language, culture), filled in that order by fill. The
+// locations handle is released on every path; a failure is warned about
+// ("An error occurred when loading localized data.Error:...") and faults
+// the task.
+platform::mvvm::Task<platform::mvvm::LocalizedData> LoadLayers(
+    std::vector<std::string> keys, std::string type,
+    std::function<std::vector<Locations>(const Locations&)> layers,
+    std::function<platform::mvvm::Task<>(platform::mvvm::LocalizedData&, Locations)> fill,
+    std::shared_ptr<platform::mvvm::ILog> log);
 
 // Awaited (as a named awaiter) to resume once the operation is done.
 platform::mvvm::WaitUntilAwaiter UntilDone(std::shared_ptr<platform::AddressableOperation> op);

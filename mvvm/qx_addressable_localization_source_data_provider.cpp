@@ -8,7 +8,6 @@
 namespace QX4Views::Localizations {
 
 using platform::Addressables;
-using platform::MergeMode;
 using platform::mvvm::LocalizationSourceAsset;
 using platform::mvvm::Task;
 using Provider = QXAddressableLocalizationSourceDataProvider;
@@ -60,32 +59,20 @@ Provider::Locations Provider::GetResourceLocations(const Locations& list,
 
 Task<Provider::LocalizedData> Provider::LoadByKeys(CultureInfo cultureInfo, Strings keys,
                                                    Strings filenames) {
-    auto locations = Addressables::LoadResourceLocationsAsync(
-        keys, MergeMode::Union, std::string(LocalizationSourceAsset::kTypeTag));
-    try {
-        auto wait = UntilDone(locations.OperationState());
-        co_await wait;
-        ThrowIfFailed(*locations.OperationState());
-        Locations list = locations.Result();
-        auto paths = GetResourceLocations(list, "default", filenames);
-        auto langPaths =
-            GetResourceLocations(list, cultureInfo.TwoLetterISOLanguageName(), filenames);
-        Locations culturePaths;
+    auto layers = [this, cultureInfo, filenames](const Locations& list) {
+        std::vector<Locations> out{
+            GetResourceLocations(list, "default", filenames),
+            GetResourceLocations(list, cultureInfo.TwoLetterISOLanguageName(), filenames)};
         if (auto culture = CultureLayer(cultureInfo))
-            culturePaths = GetResourceLocations(list, *culture, filenames);
-        LocalizedData dict;
-        Locations* layers[] = {&paths, &langPaths, &culturePaths};
-        for (auto* layer : layers) {
-            auto fill = FillData(dict, *layer, cultureInfo);
-            co_await fill;
-        }
-        Addressables::Release(locations);
-        co_return dict;
-    } catch (...) {
-        if (log->IsWarnEnabled()) log->Warn(LoadWarning(ErrorMessage(std::current_exception())));
-        Addressables::Release(locations);
-        throw;
-    }
+            out.push_back(GetResourceLocations(list, *culture, filenames));
+        return out;
+    };
+    auto fill = [this, cultureInfo](LocalizedData& dict, Locations paths) {
+        return FillData(dict, std::move(paths), cultureInfo);
+    };
+    auto load = LoadLayers(std::move(keys), std::string(LocalizationSourceAsset::kTypeTag), layers,
+                           fill, log);
+    co_return co_await load;
 }
 
 void Provider::AddAddress(Strings& keys, const std::string& address,

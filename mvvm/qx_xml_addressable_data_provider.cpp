@@ -12,7 +12,6 @@
 namespace QX4Views::Localizations {
 
 using platform::Addressables;
-using platform::MergeMode;
 using platform::TextAsset;
 using platform::mvvm::Task;
 using Provider = QXXmlAddressableDataProvider;
@@ -61,32 +60,20 @@ Provider::QXXmlAddressableDataProvider(std::optional<Strings> keys,
 
 Task<Provider::LocalizedData> Provider::Load(const CultureInfo& cultureInfo) {
     auto culture = cultureInfo;
-    auto locations = Addressables::LoadResourceLocationsAsync(keys, MergeMode::Union,
-                                                              std::string(TextAsset::kTypeTag));
-    try {
-        auto wait = UntilDone(locations.OperationState());
-        co_await wait;
-        ThrowIfFailed(*locations.OperationState());
+    auto layers = [culture](const Locations& list) {
         Locations xml;
-        for (auto& l : locations.Result())
+        for (auto& l : list)
             if (EndsWithXml(l.InternalId)) xml.push_back(l);
-        auto paths = InFolder(xml, "default");
-        auto langPaths = InFolder(xml, culture.TwoLetterISOLanguageName());
-        Locations culturePaths;
-        if (auto layer = CultureLayer(culture)) culturePaths = InFolder(xml, *layer);
-        LocalizedData dict;
-        Locations* layers[] = {&paths, &langPaths, &culturePaths};
-        for (auto* layer : layers) {
-            auto fill = FillData(dict, *layer, culture);
-            co_await fill;
-        }
-        Addressables::Release(locations);
-        co_return dict;
-    } catch (...) {
-        if (log->IsWarnEnabled()) log->Warn(LoadWarning(ErrorMessage(std::current_exception())));
-        Addressables::Release(locations);
-        throw;
-    }
+        std::vector<Locations> out{InFolder(xml, "default"),
+                                   InFolder(xml, culture.TwoLetterISOLanguageName())};
+        if (auto layer = CultureLayer(culture)) out.push_back(InFolder(xml, *layer));
+        return out;
+    };
+    auto fill = [this, culture](LocalizedData& dict, Locations paths) {
+        return FillData(dict, std::move(paths), culture);
+    };
+    auto load = LoadLayers(keys, std::string(TextAsset::kTypeTag), layers, fill, log);
+    co_return co_await load;
 }
 
 Task<> Provider::FillData(LocalizedData& dict, Locations paths, CultureInfo cultureInfo) {

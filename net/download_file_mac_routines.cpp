@@ -537,7 +537,14 @@ struct RoutineSteps {
         int attempt = 1;
         while (true) {
             auto get = NewFileRequest(*mac, temp, WebRequest::FileMode::Append);
-            std::int64_t have = LengthOrZero(temp);
+            std::int64_t have = TempFile::SizeOf(temp);
+            if (have < 0) {
+                // Created here, empty, so that the network thread only
+                // appends to it (making files is the costly part of a
+                // small download).
+                TempFile::CreateEmpty(temp);
+                have = 0;
+            }
             if (have > total) {
                 // Longer than the file: not a prefix of it; start again from 0.
                 TempFile::Resize(temp, 0);

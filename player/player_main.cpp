@@ -3,12 +3,14 @@
 // installs the desktop stand-in of the Android SDK and runs frames in real
 // time until the game module asks to quit.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_bridge.h"
 #include "platform/java/sdk_callback_script.h"
+#include "platform/mvvm/localization.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
@@ -51,6 +54,7 @@ struct Options {
     fs::path inputScript;
     fs::path sdkScript;
     std::string cdn;
+    std::string culture = "en";
     int fps = 60;
     int screenW = 1080;
     int screenH = 1920;
@@ -70,6 +74,7 @@ void PrintHelp() {
            "  --cdn URL          base address of the content-delivery endpoint\n"
            "  --fps N            target frame rate (default 60)\n"
            "  --screen WxH       the device screen in pixels, portrait (default 1080x1920)\n"
+           "  --culture NAME     the device culture, as en or fr-CA (default en)\n"
            "  --input-script F   pointer events to feed, one a line: FRAME KIND PATH [DX DY]\n"
            "  --max-seconds S    give up after S seconds without a quit request (default 120)\n"
            "  --platform NAME    android (default: the SDK stand-in answers) or desktop\n"
@@ -95,6 +100,16 @@ bool ParseScreen(const char* text, Options& o) {
     return true;
 }
 
+// A culture name: letters, digits and "-", at most 16 characters.
+bool ParseCulture(const char* text, Options& o) {
+    std::string name = text;
+    if (name.empty() || name.size() > 16) return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '-') return false;
+    o.culture = name;
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -108,7 +123,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
                     arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
                     arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
-                    arg == "--input-script" || arg == "--sdk-script") &&
+                    arg == "--input-script" || arg == "--sdk-script" || arg == "--culture") &&
                    (v = next())) {
             try {
                 if (arg == "--data")
@@ -129,7 +144,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                     o.maxSeconds = std::stod(v);
                 else if (arg == "--input-script")
                     o.inputScript = v;
-                else if (arg == "--screen") {
+                else if (arg == "--culture") {
+                    if (!ParseCulture(v, o)) return false;
+                } else if (arg == "--screen") {
                     if (!ParseScreen(v, o)) return false;
                 } else if (arg == "--platform") {
                     if (std::strcmp(v, "android") == 0)
@@ -222,6 +239,8 @@ int main(int argc, char** argv) {
     options.app.writableDataPath = o.writable;
     options.prefsFile = o.writable / "prefs.json";
     platform::Player player(options);
+    // No data provider is registered yet: this only sets the culture.
+    platform::mvvm::Localization::Current().SetCultureInfo(platform::mvvm::CultureInfo(o.culture));
 
     // Local paths may only be read from the packaged data folder.
     platform::WebRequest::SetLocalFileRoots({o.data});
@@ -250,6 +269,16 @@ int main(int argc, char** argv) {
         std::printf("[screen] %s\n", line.c_str());
         std::fflush(stdout);
     });
+    // Module downloads: one readable line per module and percentage, the same
+    // progress the loading screen shows.
+    HotUpdateCallBack::dllProgressObserver = [last = std::map<std::string, int>()](
+                                                 int percent, const std::string& name) mutable {
+        auto [it, added] = last.try_emplace(name, percent);
+        if (!added && it->second == percent) return;
+        it->second = percent;
+        std::printf("qxplayer: downloading module %s: %d%%\n", name.c_str(), percent);
+        std::fflush(stdout);
+    };
     HotUpdateCallBack::chainFailedCallBack = [&player](const std::string& why) {
         std::fprintf(stderr, "qxplayer: start-up failed: %s\n", why.c_str());
         player.RequestQuit(1);

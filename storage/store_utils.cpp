@@ -8,7 +8,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include "core/extensions.h"
 #include "platform/engine/log.h"
@@ -48,18 +50,21 @@ struct StoreUtils<void>::State {
 
 namespace {
 
-using Taken = std::map<std::string, StoreItemPtr>;
+// The items a cycle took, with their keys, in the order the walk met them.
+using Taken = std::vector<std::pair<std::string, StoreItemPtr>>;
 
 ValueMap Values(const Taken& taken) {
     ValueMap out;
-    for (const auto& [key, item] : taken) out.emplace_hint(out.end(), key, item->Data);
+    for (const auto& [key, item] : taken) out.emplace(key, item->Data);
     return out;
 }
 
 // Marks the taken items of the keys to be written again.
 void Remark(const Taken& taken, const std::vector<std::string>& keys) {
-    for (const auto& key : keys)
-        if (auto it = taken.find(key); it != taken.end()) it->second->Store = true;
+    if (keys.empty()) return;
+    std::unordered_set<std::string_view> failed(keys.begin(), keys.end());
+    for (const auto& [key, item] : taken)
+        if (failed.count(key)) item->Store = true;
 }
 
 void RemarkAll(const Taken& taken) {
@@ -111,7 +116,7 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
         // Store is taken before Update is read: an item whose tag is cleared
         // meanwhile is marked again and rewritten by the next cycle.
         _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-            if (item->Store.exchange(false)) (item->Update ? tagged : raw).emplace(key, item);
+            if (item->Store.exchange(false)) (item->Update ? tagged : raw).emplace_back(key, item);
         });
     }
     if (!wipe && tagged.empty() && raw.empty()) return;

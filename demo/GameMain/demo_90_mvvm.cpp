@@ -1,15 +1,21 @@
 // Demo step of view location and localization: gives the addressable-asset
 // system a catalog with one window and two localization texts, makes the
 // game's window container under UIRoot, opens the window through
-// QXAddressableUIViewLocator's awaitable task and shows it; then reads the
-// window's title through the localization service in English and in French
-// (the default folder and the fr folder over it) and prints both.
+// QXAddressableUIViewLocator's awaitable task and shows it; then fills the
+// localization service for the player's culture (--culture) from an XML
+// text in the archive localization/default and from the addressable texts
+// (the default folder, and the fr folder over it for French) and prints a
+// text of each.
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "assets/asset_manager.h"
 #include "demo/GameMain/demo_step.h"
+#include "mvvm/localization_text_asset_provider.h"
 #include "mvvm/qx_addressable_ui_view_locator.h"
 #include "mvvm/qx_xml_addressable_data_provider.h"
 #include "platform/addressables/addressables.h"
@@ -39,15 +45,27 @@ const char* kCatalog = R"({"entries": [
    "text": "<resources><string name=\"window.title\">Paramètres</string></resources>"}]})";
 
 platform::mvvm::Task<> ShowTitles() {
+    using QXGameFrameworkHelper::AssetHelper::AssetManager;
+    // The archive text: group localization's archive default, opened first.
+    AssetManager::CurPlayMode = QXGameFrameworkHelper::AssetHelper::PlayMode::UseExistingBuild;
+    auto opened = std::make_shared<bool>(false);
+    AssetManager::LoadAssetBundle("localization", "default",
+                                  [opened](const std::string&) { *opened = true; });
+    platform::mvvm::WaitUntilAwaiter archiveOpen(platform::WaitUntil{[opened] { return *opened; }});
+    co_await archiveOpen;
+
     auto& localization = platform::mvvm::Localization::Current();
     localization.AddDataProvider(
+        std::make_shared<QX4Views::LocalizationTextAssetProvider>(std::vector<std::string>{"ui"}));
+    localization.AddDataProvider(
         std::make_shared<QX4Views::Localizations::QXXmlAddressableDataProvider>("loc"));
-    for (const char* culture : {"en", "fr"}) {
-        auto refresh = localization.SetCultureInfo(platform::mvvm::CultureInfo(culture));
-        co_await refresh;
-        std::printf("[mvvm] window.title in %s: %s\n", culture,
-                    localization.GetText("window.title", "?").c_str());
-    }
+    auto refresh = localization.Refresh();
+    co_await refresh;
+    std::printf(
+        "[mvvm] culture %s: window.title \"%s\" (addressable), shop.name \"%s\" (archive)\n",
+        localization.GetCultureInfo().Name().c_str(),
+        localization.GetText("window.title", "?").c_str(),
+        localization.GetText("shop.name", "?").c_str());
     std::fflush(stdout);
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/addressables/prefab_asset.h"
+#include "platform/archives/audio_clip.h"
+#include "platform/archives/sprite.h"
 #include "platform/archives/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -151,6 +153,38 @@ AssetPtr MakeText(const CatalogEntry& e) {
     return std::make_shared<TextAsset>(NameOf(e.address), std::move(bytes));
 }
 
+float Number(const nlohmann::json& j, const char* key, const std::string& address) {
+    if (!j.contains(key) || !j[key].is_number())
+        throw std::runtime_error(address + " has no number \"" + key + "\"");
+    return j[key].get<float>();
+}
+
+// {"audio": {"frequency": 44100, "channels": 1, "samples": 4410}}: a clip.
+AssetPtr MakeAudio(const CatalogEntry& e) {
+    if (!e.data.contains("audio") || !e.data["audio"].is_object())
+        throw std::runtime_error(e.address + " has no \"audio\"");
+    auto& a = e.data["audio"];
+    return std::make_shared<AudioClip>(NameOf(e.address),
+                                       static_cast<int>(Number(a, "frequency", e.address)),
+                                       static_cast<int>(Number(a, "channels", e.address)),
+                                       static_cast<long long>(Number(a, "samples", e.address)),
+                                       std::string());
+}
+
+// {"sprite": {"texture": "icons", "x": 0, "y": 0, "width": 64, "height": 64}}.
+AssetPtr MakeSprite(const CatalogEntry& e) {
+    if (!e.data.contains("sprite") || !e.data["sprite"].is_object())
+        throw std::runtime_error(e.address + " has no \"sprite\"");
+    auto& sp = e.data["sprite"];
+    std::string texture = sp.contains("texture") && sp["texture"].is_string()
+                              ? sp["texture"].get<std::string>()
+                              : NameOf(e.address);
+    return std::make_shared<Sprite>(
+        NameOf(e.address), std::move(texture),
+        SpriteRect{Number(sp, "x", e.address), Number(sp, "y", e.address),
+                   Number(sp, "width", e.address), Number(sp, "height", e.address)});
+}
+
 // {"source": {"key": "text", "lives": {"type": "int", "value": "3"}}}: texts,
 // or values of a localization type; no "source" is an asset without one.
 AssetPtr MakeLocalizationSource(const CatalogEntry& e) {
@@ -183,6 +217,8 @@ void EnsureFactories() {
         f.emplace("localization-source", &MakeLocalizationSource);
     if (!f.contains("prefab")) f.emplace("prefab", &MakePrefab);
     if (!f.contains("text")) f.emplace("text", &MakeText);
+    if (!f.contains("audio")) f.emplace("audio", &MakeAudio);
+    if (!f.contains("sprite")) f.emplace("sprite", &MakeSprite);
 }
 
 // Reads the packaged catalog unless one is loaded; raises on a bad file.

@@ -16,10 +16,11 @@
 // handle was given back.
 //
 // Asset types are made by factories registered under the catalog's type
-// names; "prefab" (PrefabAsset, an object template), "text" (TextAsset) and
-// "localization-source" (the UI framework's LocalizationSourceAsset) are
-// built in. Assets are the engine's (platform::Asset); a text asset is
-// named after the last part of its address, a prefab after its root.
+// names; "prefab" (PrefabAsset, an object template), "text" (TextAsset),
+// "audio" (AudioClip), "sprite" (Sprite) and "localization-source" (the UI
+// framework's LocalizationSourceAsset) are built in. Assets are the
+// engine's (platform::Asset); an asset is named after the last part of its
+// address, a prefab after its root.
 //
 // Threading: main thread.
 
@@ -55,8 +56,7 @@ enum class MergeMode { UseFirst, Union, Intersection };
 
 class Addressables {
   public:
-    using AssetFactory =
-        std::function<AssetPtr(const CatalogEntry& entry)>;
+    using AssetFactory = std::function<AssetPtr(const CatalogEntry& entry)>;
 
     static void Configure(AddressablesSettings settings);
     static const AddressablesSettings& Settings();

@@ -35,7 +35,8 @@ class PrefabAsset : public ObjectTemplate {
                                                         const std::string& fallbackName);
 
     using ObjectTemplate::Instantiate;
-    Ref<SceneObject> Instantiate(const Ref<SceneObject>& parent, bool instantiateInWorldSpace) const;
+    Ref<SceneObject> Instantiate(const Ref<SceneObject>& parent,
+                                 bool instantiateInWorldSpace) const;
 
     const std::optional<ui::Vector3>& position() const { return position_; }
 

@@ -9,8 +9,10 @@
 // Targets: http:// and https:// URLs (redirects only to http/https, server
 // certificates and host names checked), and a plain local path or a file://
 // URL, whose body is the file's bytes (the engine reads its packaged data
-// through the same request); a missing local file answers 404. Any other
-// scheme fails at Send() with a connection error.
+// through the same request), or an application package URL
+// "jar:file://PACKAGE!assets/ENTRY", read as the package's file (AppPackage);
+// a missing local file answers 404. Any other scheme fails at Send() with a
+// connection error.
 //
 // Body: kept in memory, or written to a file (append or overwrite). Only the
 // body of a 2xx answer reaches the file, which is opened when the first body

@@ -23,7 +23,13 @@ Task<> Localization::Refresh() {
     auto culture = culture_;
     auto providers = providers_;
     for (auto& provider : providers) {
-        auto load = provider->Load(culture);
+        Task<LocalizedData> load;
+        try {
+            load = provider->Load(culture);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("Localization: a data provider failed: ") + e.what());
+            continue;
+        }
         try {
             auto data = co_await load;
             for (auto& [key, value] : data) merged.insert_or_assign(key, value);
@@ -32,7 +38,18 @@ Task<> Localization::Refresh() {
         }
     }
     table_ = std::move(merged);
+    auto listeners = listeners_;  // a listener may remove itself
+    for (auto& [id, listener] : listeners) listener();
 }
+
+int Localization::AddChangedListener(std::function<void()> listener) {
+    if (!listener) return 0;
+    int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Localization::RemoveChangedListener(int id) { listeners_.erase(id); }
 
 const std::any* Localization::GetValue(std::string_view key) const {
     auto it = table_.find(key);

@@ -4,11 +4,14 @@
 // every provider, in registration order, for the culture's entries and
 // merges them into one table (a later provider's value wins). A provider
 // whose load fails adds nothing; the others still count. Setting another
-// culture refreshes the table.
+// culture refreshes the table. Listeners (the localized components) hear of
+// every new table.
 //
 // Threading: main thread.
 
 #include <any>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +38,13 @@ class Localization {
     // The text of a key; fallback when there is none or it is no text.
     std::string GetText(std::string_view key, std::string fallback = {}) const;
 
+    // Called after each refresh; the id removes it again.
+    int AddChangedListener(std::function<void()> listener);
+    void RemoveChangedListener(int id);
+
   private:
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
     CultureInfo culture_;
     std::vector<std::shared_ptr<IDataProvider>> providers_;
     LocalizedData table_;

@@ -54,6 +54,44 @@ void InputScript::Update() {
     while (next_ < lines_.size() && lines_[next_].frame <= frame) Deliver(lines_[next_++]);
 }
 
+bool InputScript::Dispatch(const Ref<SceneObject>& target, const std::string& k,
+                           PointerEventData& pointer) {
+    if (k == "enter") {
+        ExecuteEvents::Execute(target, pointer, &IPointerEnterHandler::OnPointerEnter);
+    } else if (k == "exit") {
+        ExecuteEvents::Execute(target, pointer, &IPointerExitHandler::OnPointerExit);
+    } else if (k == "down") {
+        pointer.pointerPress = target;
+        ExecuteEvents::Execute(target, pointer, &IPointerDownHandler::OnPointerDown);
+    } else if (k == "up") {
+        ExecuteEvents::Execute(target, pointer, &IPointerUpHandler::OnPointerUp);
+    } else if (k == "click") {
+        ExecuteEvents::Execute(target, pointer, &IPointerClickHandler::OnPointerClick);
+    } else if (k == "begindrag") {
+        pointer.pointerDrag = target;
+        pointer.dragging = true;
+        ExecuteEvents::Execute(target, pointer, &IBeginDragHandler::OnBeginDrag);
+    } else if (k == "drag") {
+        ExecuteEvents::Execute(target, pointer, &IDragHandler::OnDrag);
+    } else if (k == "enddrag") {
+        pointer.dragging = false;
+        ExecuteEvents::Execute(target, pointer, &IEndDragHandler::OnEndDrag);
+    } else if (k == "select" || k == "deselect") {
+        EventSystem* es = EventSystem::current();
+        if (!es) {
+            auto holder = SceneObject::Create("EventSystem");
+            es = holder->AddComponent<EventSystem>().get();
+        }
+        es->SetSelectedGameObject(k == "select" ? target : Ref<SceneObject>(), &pointer);
+    } else if (k == "cancel") {
+        ExecuteEvents::Execute(target, static_cast<BaseEventData&>(pointer),
+                               &ICancelHandler::OnCancel);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void InputScript::Deliver(const Line& line) {
     auto target = FindObject(line.path);
     const std::string what = "frame " + std::to_string(Time::frameCount()) + " " + line.kind +
@@ -63,41 +101,7 @@ void InputScript::Deliver(const Line& line) {
         return;
     }
     pointer_.delta = line.delta;
-    const std::string& k = line.kind;
-    bool known = true;
-    if (k == "enter") {
-        ExecuteEvents::Execute(target, pointer_, &IPointerEnterHandler::OnPointerEnter);
-    } else if (k == "exit") {
-        ExecuteEvents::Execute(target, pointer_, &IPointerExitHandler::OnPointerExit);
-    } else if (k == "down") {
-        pointer_.pointerPress = target;
-        ExecuteEvents::Execute(target, pointer_, &IPointerDownHandler::OnPointerDown);
-    } else if (k == "up") {
-        ExecuteEvents::Execute(target, pointer_, &IPointerUpHandler::OnPointerUp);
-    } else if (k == "click") {
-        ExecuteEvents::Execute(target, pointer_, &IPointerClickHandler::OnPointerClick);
-    } else if (k == "begindrag") {
-        pointer_.pointerDrag = target;
-        pointer_.dragging = true;
-        ExecuteEvents::Execute(target, pointer_, &IBeginDragHandler::OnBeginDrag);
-    } else if (k == "drag") {
-        ExecuteEvents::Execute(target, pointer_, &IDragHandler::OnDrag);
-    } else if (k == "enddrag") {
-        pointer_.dragging = false;
-        ExecuteEvents::Execute(target, pointer_, &IEndDragHandler::OnEndDrag);
-    } else if (k == "select" || k == "deselect") {
-        EventSystem* es = EventSystem::current();
-        if (!es) {
-            auto holder = SceneObject::Create("EventSystem");
-            es = holder->AddComponent<EventSystem>().get();
-        }
-        es->SetSelectedGameObject(k == "select" ? target : Ref<SceneObject>(), &pointer_);
-    } else if (k == "cancel") {
-        ExecuteEvents::Execute(target, static_cast<BaseEventData&>(pointer_),
-                               &ICancelHandler::OnCancel);
-    } else {
-        known = false;
-    }
+    const bool known = Dispatch(target, line.kind, pointer_);
     Report(known ? what : what + ": unknown kind");
 }
 

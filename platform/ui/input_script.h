@@ -34,6 +34,12 @@ class InputScript : public Component {
         Vector2 delta{};
     };
 
+    // Delivers one event of the kinds above to target through the event
+    // system, with pointer as its data; false for an unknown kind. Tests
+    // press and drag controls with it too.
+    static bool Dispatch(const Ref<SceneObject>& target, const std::string& kind,
+                         PointerEventData& pointer);
+
     // Lines of the text; a line that does not parse is reported at once.
     static std::vector<Line> Parse(const std::string& text,
                                    const std::function<void(const std::string&)>& report);

@@ -104,3 +104,24 @@ TEST(ABRelationTest, ListsKeepTheOrderAddedWithoutRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ABManifestLoaderTest, ARecreatedArchiveManagerKeepsTheLoadedManifest) {
+    WriteManifest({Entry("ui/main.ab", {"common/base.ab"})});
+    AssetBundleMgr::GetInstance();
+    Tick(2);
+    auto* loader = ABManifestLoader::GetInstance();
+    ASSERT_TRUE(loader->IsLoadFinish());
+    AssetBundleMgr::DestroyInstance();
+    Tick();
+    AssetBundleMgr::GetInstance();  // starts the load again
+    Tick(2);
+    EXPECT_FALSE(log.Contains("下载出错"));
+    EXPECT_EQ(loader->RetrivalDependce("ui/main.ab"), std::vector<std::string>{"common/base.ab"});
+    // The manifest archive is still held, so disposal still unloads it.
+    loader->Dispose();
+    EXPECT_EQ(loader->GetABManifest(), nullptr);
+}
+
+}  // namespace

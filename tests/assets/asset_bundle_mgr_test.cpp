@@ -304,3 +304,19 @@ TEST_F(AndroidGroupTest, GroupsLoadThroughPackageUrls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A per-archive load into a group made with a group callback registers its
+// callback for its archive: both the group's and its own are told.
+TEST_F(AssetBundleMgrTest, APerArchiveLoadIntoAGroupWithAGroupCallbackIsToldToo) {
+    WriteBuild();
+    Names group, own;
+    PackToEnd("ui", "main.ab", group);
+    group.clear();
+    PackToEnd("ui", "extra.ab", own, /*ex=*/true);
+    EXPECT_EQ(group, Names{"ui/extra.ab"});
+    EXPECT_EQ(own, Names{"ui/extra.ab"});
+}
+
+}  // namespace

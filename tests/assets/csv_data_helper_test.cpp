@@ -7,6 +7,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/path_tools.h"
+#include "platform/addressables/addressables.h"
 #include "assets_fixture.h"
 
 namespace {
@@ -114,4 +115,24 @@ TEST_F(CSVDataHelperTest, ResourcesAndArchivesHoldPlainTables) {
     EXPECT_EQ(fromArchive->Name(), "cfg/main/items");
     EXPECT_TRUE(fromArchive->ContainsKey("2"));
     EXPECT_FALSE(Helper().LoadFromAssetBundle("cfg", "main", "missing", false));
+}
+
+TEST_F(CSVDataHelperTest, AddressableTablesCompleteOrFaultAndReleaseTheirHandles) {
+    platform::Addressables::Reset();
+    platform::Addressables::LoadCatalog(R"({"entries": [
+        {"address": "tables/items.csv", "type": "text", "frames": 2,
+         "text": "ID,Name\nint,string\n1,héllo\n"},
+        {"address": "tables/short.csv", "type": "text", "text": "ID\n1\n"}]})");
+    auto good = Helper().LoadFromAddressable("tables/items.csv");
+    auto missing = Helper().LoadFromAddressable("tables/none.csv");
+    auto bad = Helper().LoadFromAddressable("tables/short.csv");
+    EXPECT_FALSE(good.IsCompleted());
+    ASSERT_TRUE(TickUntil([&] { return good.IsCompleted() && missing.IsCompleted() && bad.IsCompleted(); }, 20));
+    ASSERT_FALSE(good.IsFaulted());
+    EXPECT_EQ(good.Result()->Name(), "tables/items.csv");
+    EXPECT_EQ(good.Result()->GetDataObject("1")->GetValue("Name"), "héllo");
+    EXPECT_TRUE(missing.IsFaulted());
+    EXPECT_TRUE(bad.IsFaulted());
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
+    platform::Addressables::Reset();
 }

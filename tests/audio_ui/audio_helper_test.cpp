@@ -8,6 +8,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets_fixture.h"
+#include "platform/addressables/addressables.h"
 #include "platform/archives/audio_clip.h"
 #include "platform/audio/audio_source.h"
 
@@ -237,4 +238,68 @@ TEST_F(AudioHelperTest, StoppingByNameDestroysOnlyThatClipsSources) {
     audio->StopEffectAudio({});
     Tick();
     EXPECT_EQ(Effects(), 0u);
+}
+
+namespace {
+
+// Clips by address: "sfx/boom" (0.1 s) and "music/theme" (2 s), each load
+// taking two frames; "sfx/none" is not in the catalog.
+class AudioHelperAddressableTest : public AudioHelperTest {
+  protected:
+    AudioHelperAddressableTest() {
+        platform::Addressables::Reset();
+        platform::Addressables::LoadCatalog(R"({"entries": [
+            {"address": "sfx/boom", "type": "audio", "frames": 2,
+             "audio": {"frequency": 44100, "channels": 1, "samples": 4410}},
+            {"address": "music/theme", "type": "audio", "frames": 2,
+             "audio": {"frequency": 44100, "channels": 2, "samples": 88200}}]})");
+    }
+    ~AudioHelperAddressableTest() override { platform::Addressables::Reset(); }
+};
+
+}  // namespace
+
+TEST_F(AudioHelperAddressableTest, RoutinesPlayOnceLoadedAndReleaseTheirHandles) {
+    Runner().StartCoroutine(audio->PlayEffectFromAddressable("sfx/boom", true, false));
+    EXPECT_EQ(Effects(), 0u);
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 1);
+    Tick(4);
+    ASSERT_EQ(Effects(), 1u);
+    EXPECT_EQ(audio->EffectSources()[0]->clip->name(), "boom");
+    EXPECT_TRUE(audio->CachedClip("sfx/boom"));
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
+
+    // Cached: plays in the first step, no load.
+    Runner().StartCoroutine(audio->PlayEffectFromAddressable("sfx/boom", true, false));
+    EXPECT_EQ(Effects(), 2u);
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
+
+    audio->PlayBgmFromAddressableTask("music/theme", false, true);
+    Tick(4);
+    ASSERT_TRUE(audio->BgmSource()->clip);
+    EXPECT_EQ(audio->BgmSource()->clip->name(), "theme");
+    EXPECT_FALSE(audio->CachedClip("music/theme"));
+
+    Runner().StartCoroutine(audio->PlayEffectFromAddressable("sfx/none", true, false));
+    Tick(4);
+    EXPECT_FALSE(audio->CachedClip("sfx/none"));
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
+}
+
+TEST_F(AudioHelperAddressableTest, CompletionFormsPlayOnTheirChannel) {
+    audio->PlayBgmFromAddressableAsync_Extra1("music/theme", true, true);
+    audio->PlayEffectFromAddressableAsync("sfx/boom", true, false);
+    audio->PlayEffectFromAddressableAsync("sfx/none", true, false);
+    Tick(4);
+    ASSERT_TRUE(audio->BgmExtraSource()->clip);
+    EXPECT_EQ(audio->BgmExtraSource()->clip->name(), "theme");
+    EXPECT_FALSE(audio->BgmSource()->clip);
+    EXPECT_TRUE(audio->CachedClip("music/theme"));
+    EXPECT_TRUE(audio->CachedClip("sfx/boom"));
+    EXPECT_FALSE(audio->CachedClip("sfx/none"));
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
+
+    audio->CanPlayBgm = false;
+    audio->PlayBgmFromAddressableAsync("music/theme", true, true);
+    EXPECT_FALSE(audio->BgmSource()->clip);
 }

@@ -10,6 +10,7 @@
 #include "platform/engine/player.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/input_script.h"
 #include "platform/ui/placement.h"
 
 using QXGameFrameworkHelper::Tool::AudioHelper;
@@ -31,13 +32,7 @@ class EventTriggerListenerTest : public ::testing::Test {
     }
     void Send(const std::string& kind) {
         PointerEventData e;
-        platform::ui::BaseEventData& base = e;
-        if (kind == "down") ExecuteEvents::Execute(button, e, &platform::ui::IPointerDownHandler::OnPointerDown);
-        if (kind == "up") ExecuteEvents::Execute(button, e, &platform::ui::IPointerUpHandler::OnPointerUp);
-        if (kind == "exit") ExecuteEvents::Execute(button, e, &platform::ui::IPointerExitHandler::OnPointerExit);
-        if (kind == "enter") ExecuteEvents::Execute(button, e, &platform::ui::IPointerEnterHandler::OnPointerEnter);
-        if (kind == "click") ExecuteEvents::Execute(button, e, &platform::ui::IPointerClickHandler::OnPointerClick);
-        if (kind == "cancel") ExecuteEvents::Execute(button, base, &platform::ui::ICancelHandler::OnCancel);
+        platform::ui::InputScript::Dispatch(button, kind, e);
     }
     float Scale() { return Placement::Of(button)->localScale().x; }
     void Wait(float seconds) {

@@ -9,10 +9,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <locale>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,42 @@ TEST(JsonWriterTest, NumbersIgnoreTheProcessLocale) {
 
     std::locale::global(std::locale::classic());
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(JsonTextTest, NumbersHaveFifteenSignificantDigitsLikeTheGeneralFormat) {
+    // The general format with 15 digits is C's %.15G; only negative zero
+    // differs (written 0).
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::vector<double> values = {0.1,
+                                  0.3,
+                                  1.0 / 3,
+                                  2.0 / 3,
+                                  123456789012345.0,
+                                  999999999999999.0,
+                                  999999999999999.5,
+                                  1e15,
+                                  1e16,
+                                  0.0001,
+                                  0.00001,
+                                  1.25,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  9.9999999999999995e-5,
+                                  4.35,
+                                  0.7};
+    for (int i = 0; i < 20000; ++i) {
+        double v = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 4 == 0) v = std::round(v);
+        if (i % 3 == 0) v = static_cast<double>(static_cast<float>(v));
+        values.push_back(i % 2 ? -v : v);
+    }
+    char expected[64];
+    for (double v : values) {
+        std::snprintf(expected, sizeof expected, "%.15G", v);
+        ASSERT_EQ(JsonText::FormatNumber(v), expected) << v;
+    }
 }
 
 TEST(JsonTextTest, NumberStyles) {

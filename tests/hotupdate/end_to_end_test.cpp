@@ -54,12 +54,12 @@ class EndToEnd : public ::testing::Test {
                           "Key,Url,SHA,Percent,NextUse,Country\n" + row);
     }
 
-    PlayerRun Start(const std::string& cdnUrl) {
+    PlayerRun Start(const std::string& cdnUrl, const std::string& extra = "") {
         PlayerRun r;
         r.output = Shell((kBuild / "bin/qxplayer").string() + " --data " +
                              (kBuild / "demo/packaged").string() + " --writable " +
                              (dir.path() / "writable").string() + " --cdn " + cdnUrl +
-                             " --fps 120 --max-seconds 30 2>&1",
+                             " --fps 120 --max-seconds 30 " + extra + " 2>&1",
                          &r.exitCode);
         return r;
     }
@@ -87,6 +87,24 @@ TEST_F(EndToEnd, UpdateIsStoredAtTheFirstStartAndPromotedAtTheSecond) {
     EXPECT_TRUE(second.Started("25.1-update")) << second.output;
     EXPECT_NE(second.output.find("Hotupdate转移NextUse成功:GameMain"), std::string::npos);
     EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+}
+
+TEST_F(EndToEnd, ImmediateDownloadPrintsItsProgressAndLoadsTheUpdate) {
+    Publish("update");
+    auto csv = qxtest::ReadFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv");
+    // The packer's row ends in ",100,1,ALL": make it an immediate download.
+    auto at = csv.rfind(",1,ALL");
+    ASSERT_NE(at, std::string::npos) << csv;
+    csv.replace(at, 6, ",0,ALL");
+    qxtest::WriteFile(cdn.root() / "prod/hotfix/HotUpdateConfig2_android.csv", csv);
+    auto settings = dir.path() / "settings.json";
+    qxtest::WriteFile(settings, R"({"hotupdate": {"isSkipDownload": false}})");
+
+    auto run = Start(cdn.Url(""), "--settings " + settings.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Started("25.1-update")) << run.output;
+    EXPECT_NE(run.output.find("qxplayer: downloading module GameMain: 100%\n"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(EndToEnd, TamperedArchiveLeavesTheModuleInUseUntouched) {
@@ -120,10 +138,13 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_EQ(late.exitCode, 0) << late.output;
     EXPECT_TRUE(late.Started("25"));
 
-    // File reads finish in real time, so a frame or two either way is noise.
+    // File reads finish in real time, so on a busy machine a few frames either
+    // way are noise; waiting for the configuration would cost its 5-second
+    // count-down, 600 frames at 120 fps.
     ASSERT_GT(up.HandOverFrame(), 0);
-    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), 2) << down.output;
-    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), 2) << late.output;
+    constexpr long long kNoise = 30;
+    EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), kNoise) << down.output;
+    EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), kNoise) << late.output;
 }
 
 TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {

@@ -8,6 +8,7 @@
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
+#include "net/download_file_mac.h"
 #include "support/bootstrap_fixture.h"
 #include "support/http_test_server.h"
 
@@ -246,12 +247,22 @@ TEST_F(ModuleDownload, ImmediateModeLoadsTheDownloadedModuleInThisStart) {
     Publish(Row("GameMain_25", updateSha, "100", "0"));
     player->Tick(0.1f);
     HotUpdateCallBack::dllProgressCallBack = [&](int n, std::string) { progress.push_back(n); };
+    // The host program's observer is told the same progress as the screen.
+    std::vector<std::pair<int, std::string>> observed;
+    HotUpdateCallBack::dllProgressObserver = [&](int n, const std::string& name) {
+        observed.emplace_back(n, name);
+    };
     ASSERT_TRUE(RunToHandOver());
     auto dll = HotUpdateManager::Instance().hotUpdateDlls[0];
     EXPECT_EQ(*dll->dllBytes, update);
     EXPECT_EQ(qxtest::ReadFile(Internal("QXHOT_Release_GameMain")), "25|" + updateSha);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 100);
+    ASSERT_EQ(observed.size(), progress.size());
+    for (size_t i = 0; i < observed.size(); ++i) {
+        EXPECT_EQ(observed[i].first, progress[i]);
+        EXPECT_EQ(observed[i].second, "GameMain");
+    }
 }
 
 TEST_F(ModuleDownload, ImmediateModeTriesThreeTimesOnADigestMismatch) {
@@ -381,4 +392,71 @@ TEST_F(ModuleDownload, WithoutSkipTheModuleLoadsWhenTheConfigurationTimesOut) {
     EXPECT_TRUE(HandedOver());
     EXPECT_TRUE(log->Contains("HotUpdate NormalModeDownloadOutTime"));
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
+}
+
+TEST_F(ModuleDownload, PlainHttpConfigurationAddressOffLoopbackIsRefused) {
+    HotUpdateInfo::CdnBaseUrl = "http://cdn.example.invalid";
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; }));
+    EXPECT_TRUE(log->Contains("configuration address refused"));
+    EXPECT_TRUE(log->Contains("HotUpdate:OnDownloadConfigFailed"));
+    // Nothing was asked of the network.
+    EXPECT_FALSE(log->Contains("downurl:"));
+    EXPECT_EQ(EventCount("kvt_download_hu_config_success"), 0u);
+}
+
+TEST(ConfigAddress, HttpsAlwaysPlainHttpOnlyOnLoopbackOrWhenAllowed) {
+    HotUpdateInfo::Reset();
+    EXPECT_EQ(HotUpdateInfo::CdnBaseUrl.rfind("https://", 0), 0u) << HotUpdateInfo::CdnBaseUrl;
+    struct Case {
+        const char* url;
+        bool allowed;        // with the built-in settings
+        bool allowedByFlag;  // with allowPlainHttpCdn on
+    };
+    const Case cases[] = {
+        {"https://cdn.example.com/prod/hotfix/x.csv", true, true},
+        {"HTTPS://cdn.example.com", true, true},
+        {"http://cdn.example.com/prod/hotfix/x.csv", false, true},
+        {"http://127.0.0.1:8000/x.csv", true, true},
+        {"http://127.200.3.4/x.csv", true, true},
+        {"HTTP://LocalHost:80/x.csv", true, true},
+        {"http://[::1]:8080/x.csv", true, true},
+        {"http://[::2]/x.csv", false, true},
+        {"http://128.0.0.1/x.csv", false, true},
+        // The host is what follows the user part, not what precedes it.
+        {"http://127.0.0.1@evil.example/x.csv", false, true},
+        {"http://127.0.0.1.evil.example/x.csv", false, true},
+        {"http://localhost.evil.example/", false, true},
+        {"ftp://127.0.0.1/x.csv", false, false},
+        {"file:///data/x.csv", false, false},
+        {"127.0.0.1/x.csv", false, false},
+        {"", false, false},
+    };
+    for (bool flag : {false, true}) {
+        HotUpdateInfo::allowPlainHttpCdn = flag;
+        for (const auto& c : cases)
+            EXPECT_EQ(HotUpdateInfo::IsAllowedConfigAddress(c.url),
+                      flag ? c.allowedByFlag : c.allowed)
+                << c.url << " flag " << flag;
+    }
+    HotUpdateInfo::Reset();
+    EXPECT_FALSE(HotUpdateInfo::allowPlainHttpCdn);
+}
+
+TEST_F(ModuleDownload, ConfigurationLargerThanTheDownloadLimitFails) {
+    using QXGameFramework::Download::DownloadFileMac;
+    auto saved = DownloadFileMac::Settings();
+    auto settings = saved;
+    settings.maxConfigBytes = 64;  // the row alone is longer
+    DownloadFileMac::SetSettings(settings);
+    Publish(Row("GameMain_25", updateSha));
+    BuildScene();
+    ASSERT_TRUE(RunToHandOver());
+    bool failed = TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; });
+    DownloadFileMac::SetSettings(saved);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(EventCount("kvt_download_hu_config_success"), 0u);
+    EXPECT_EQ(EventCount("kvt_dll"), 0u);
+    EXPECT_FALSE(fs::exists(Internal("downloadConfig/config.csv")));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_bundle_mgr.h"
 #include "assets/asset_manager.h"
 #include "assets_fixture.h"
 #include "mvvm/argument_null_exception.h"
@@ -193,6 +194,11 @@ TEST_F(ArchiveProviderTest, TextsMergeInOrderAndAMalformedOneOnlyWarns) {
                   1u);
         EXPECT_EQ(log.Count("loading localized data from"), 1u);
     }
+    // Read from localization/default.ab without caching anything there.
+    auto loader = QXGameFramework::AssetHelper::AssetBundleMgr::GetInstance()->GetSingleABLoader(
+        "localization", "default.ab");
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->GetAssetLoader()->CacheCount(), 0u);
     // Warnings are left out below the warning level.
     log.Clear();
     LogManager::SetLevel(platform::mvvm::LogLevel::Error);
@@ -426,6 +432,37 @@ TEST_F(AddressableProviderTest, SourceFailuresFaultLeaveLoadSucFalseAndHoldNothi
                       +[] { OpenSources(std::vector<std::string>{"k"}, std::nullopt); },
                       +[] { OpenSources(std::optional<std::vector<std::string>>{}, {}); }})
         EXPECT_THROW(make(), ArgumentNullException);
+}
+
+struct ThrowingProvider : IDataProvider {
+    Task<LocalizedData> Load(const CultureInfo&) override { throw std::runtime_error("thrown"); }
+};
+struct FaultingProvider : IDataProvider {
+    Task<LocalizedData> Load(const CultureInfo&) override {
+        return Task<LocalizedData>::FromException(
+            std::make_exception_ptr(std::runtime_error("faulted")));
+    }
+};
+struct FixedProvider : IDataProvider {
+    Task<LocalizedData> Load(const CultureInfo& c) override {
+        LocalizedData d;
+        d["hello"] = std::string("fixed ") + c.Name();
+        return Task<LocalizedData>::FromResult(std::move(d));
+    }
+};
+
+TEST(LocalizationServiceTest, AFailingProviderAddsNothingAndTheOthersStillCount) {
+    qxtest::LogCapture log;
+    Log::SetConsole(false);
+    Localization service;
+    service.AddDataProvider(std::make_shared<ThrowingProvider>());
+    service.AddDataProvider(std::make_shared<FixedProvider>());
+    service.AddDataProvider(std::make_shared<FaultingProvider>());
+    auto refresh = service.SetCultureInfo(CultureInfo("de"));
+    ASSERT_TRUE(refresh.IsCompleted());
+    EXPECT_FALSE(refresh.IsFaulted());
+    EXPECT_EQ(service.GetText("hello"), "fixed de");
+    EXPECT_EQ(log.Count("a data provider failed"), 2u);
 }
 
 TEST_F(AddressableProviderTest, TheServiceMergesItsProvidersForTheCulture) {

@@ -23,6 +23,7 @@ void BootstrapFixture::SetUp() {
     HotUpdateManager::DestroyInstance();
     HotUpdateHelper::HotAssembly().clear();
     HotUpdateCallBack::dllProgressCallBack = nullptr;
+    HotUpdateCallBack::dllProgressObserver = nullptr;
     HotUpdateCallBack::chainFailedCallBack = [this](const std::string& why) { chainFailure = why; };
     platform::MetadataLoader::ResetMetadata();
 
@@ -62,6 +63,7 @@ void BootstrapFixture::TearDown() {
     HotUpdateManager::DestroyInstance();
     HotUpdateCallBack::chainFailedCallBack = nullptr;
     HotUpdateCallBack::dllProgressCallBack = nullptr;
+    HotUpdateCallBack::dllProgressObserver = nullptr;
     HotUpdateHelper::HotAssembly().clear();
     platform::JavaBridge::Reset();
     platform::WebRequest::SetLocalFileRoots({});
@@ -111,7 +113,11 @@ bool BootstrapFixture::HandedOver() const {
 }
 
 bool BootstrapFixture::RunToHandOver(int maxFrames) {
-    for (int i = 0; i < maxFrames && !HandedOver() && chainFailure.empty(); ++i) {
+    const bool patient = maxFrames == kUntilHandOver;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; !HandedOver() && chainFailure.empty(); ++i) {
+        if (patient ? i >= 300 && std::chrono::steady_clock::now() >= deadline : i >= maxFrames)
+            break;
         player->Tick(0.1f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

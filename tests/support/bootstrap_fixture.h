@@ -40,9 +40,12 @@ class BootstrapFixture : public ::testing::Test {
     // The scene: "HotUpdate" with the launcher and a child "UIRoot".
     platform::Ref<HotUpdateLauncher> BuildScene(bool withUiRoot = true);
     // Ticks 0.1 s frames (giving file reads time to finish) until the game's
-    // launcher is on UIRoot, the chain failed, or maxFrames passed. Returns
-    // whether the hand-over happened.
-    bool RunToHandOver(int maxFrames = 300);
+    // launcher is on UIRoot, the chain failed, or maxFrames passed. Without a
+    // frame budget it goes on for at least 300 frames and, as file reads
+    // finish in real time (slowly on a busy machine or under a sanitizer),
+    // until 60 seconds have passed. Returns whether the hand-over happened.
+    bool RunToHandOver(int maxFrames = kUntilHandOver);
+    static constexpr int kUntilHandOver = -1;
     bool HandedOver() const;
 
     TempDir dir;
