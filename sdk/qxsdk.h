@@ -12,8 +12,8 @@
 // callback passes only the name of the method it is bound to.
 //
 // The groups are defined in qxsdk.cpp (device, advertising, subscriptions,
-// version), qxsdk_purchase_calls.cpp, qxsdk_analytics_calls.cpp and
-// qxsdk_service_calls.cpp.
+// version), qxsdk_purchase_calls.cpp, qxsdk_analytics_calls.cpp,
+// qxsdk_service_calls.cpp and qxsdk_consent_notification_calls.cpp.
 //
 // Threading: every operation may be called from any thread (the bridge
 // attaches the calling thread).
@@ -583,6 +583,30 @@ class QXSDK {
         const delpurchaseTimeoutCallBack& timeoutfunc = nullptr);
     static void setPurchaseSuccCallBackTime_IOS(const delpurchaseCallBackTime& purchasefunc,
                                                 const delgetProductPriceCallBack& getpricefunc);
+
+    // --- consent ---
+    // "sGRRlt": the player's answer to the consent dialog.
+    static void setGDPRResult(int nResult);
+    // "isGDPRRegion": true when the Java int result is 1.
+    static bool isGDPRRegion();
+    // "showCFSecond": shows the consent dialog's second page.
+    static void showCFSecond();
+
+    // --- local notifications ---
+    static void startNotification(int notificationID, int day, int hour, int minute,
+                                  const std::string& strTitle, const std::string& strContent);
+    static void startNotificationNew(int notificationID, int day, int hour, int minute,
+                                     std::optional<std::vector<std::string>> strTitle,
+                                     std::optional<std::vector<std::string>> strContent);
+    static void startNotificationWeek(int notificationID, int day, int hour, int minute,
+                                      std::optional<std::vector<std::string>> strTitle,
+                                      std::optional<std::vector<std::string>> strContent,
+                                      int weekday);
+    static void cancelAllNotifications();
+    static void cancelNotificationById(int id);
+    // No effect: the SDK sets notifications up itself.
+    static void initNotification();
+    static void initNotificationNew();
 
     // --- SDK version ---
     // "getSDKVersion": dot-separated numbers, possibly after a "v".

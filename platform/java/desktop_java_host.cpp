@@ -179,18 +179,25 @@ std::optional<JavaResult> DesktopJavaHost::DeviceFact(const std::string& method)
     return std::nullopt;
 }
 
-JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::string& method,
-                                       const std::vector<JavaArg>& args, JavaType resultType) {
+std::optional<JavaResult> DesktopJavaHost::Provided(const std::string& className,
+                                                    const std::string& method,
+                                                    const std::vector<JavaArg>& args,
+                                                    JavaType resultType) {
     Provider provider;
     {
         std::lock_guard lock(mutex_);
         if (auto it = providers_.find({className, method}); it != providers_.end())
             provider = it->second;
     }
-    if (provider) {
-        JavaResult answer = provider(args);
-        if (TypeOf(answer) == resultType) return answer;
-    }
+    if (!provider) return std::nullopt;
+    JavaResult answer = provider(args);
+    if (TypeOf(answer) != resultType) return std::nullopt;
+    return answer;
+}
+
+JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::string& method,
+                                       const std::vector<JavaArg>& args, JavaType resultType) {
+    if (auto answer = Provided(className, method, args, resultType)) return *answer;
     if (className == kSdkClass) {
         if (method == "GInPth" && resultType == JavaType::String) return internalStorage_.string();
         if (method == "gDID" && resultType == JavaType::String) return DeviceId();
@@ -202,6 +209,8 @@ JavaResult DesktopJavaHost::CallStatic(const std::string& className, const std::
             return *answer;
         if (auto fact = DeviceFact(method); fact && TypeOf(*fact) == resultType) return *fact;
     }
+    if (className == kTcfClass && method == "getTcfString" && resultType == JavaType::String)
+        return std::string(kAcceptAllConsent);
     if (className == kToolExtraClass) {
         if (method == "getInternalPath" && resultType == JavaType::String)
             return internalStorage_.string();
@@ -223,7 +232,7 @@ JavaResult DesktopJavaHost::CallInstance(const std::string& className, JavaObjec
                                          const std::string& method,
                                          const std::vector<JavaArg>& args, JavaType resultType) {
     (void)object;
-    (void)args;
+    if (auto answer = Provided(className, method, args, resultType)) return *answer;
     return Unknown(className, method, resultType);
 }
 

@@ -12,9 +12,12 @@
 // to the subscribed receiver, as a store or login dialog would once the user
 // agrees; the exception report upload ("ulFiEF") is written to the events
 // file. On `com.tolvane.gameframework.GameAndroidToolExtra` it answers
-// "getInternalPath" and "moveTaskToBack". The player may add answers of its
-// own (SetProvider). Any other method is logged once per (class, method) and
-// answered with its result type's default.
+// "getInternalPath" and "moveTaskToBack". On `com.tolvane.GDPRTcf.GDPRTcfTools`
+// "getTcfString" gives the consent string a consent dialog stores once the
+// user accepts everything (a TCF v2 core segment). The player may add answers
+// of its own (SetProvider, for static and instance calls). Any other method
+// is logged once per (class, method) and answered with its result type's
+// default.
 // Thread-safe: calls may come from any thread.
 
 #include <filesystem>
@@ -36,6 +39,10 @@ class DesktopJavaHost : public JavaHost {
   public:
     static constexpr const char* kSdkClass = "com.zarp.sdk.base.QXSDK";
     static constexpr const char* kToolExtraClass = "com.tolvane.gameframework.GameAndroidToolExtra";
+    static constexpr const char* kTcfClass = "com.tolvane.GDPRTcf.GDPRTcfTools";
+    // The stored consent: all purposes and special features accepted.
+    static constexpr const char* kAcceptAllConsent =
+        "CQHKQ0AQHKQ0AAHADCENCWEv_____wAAAAYgImQAYAAgiYA";
     static constexpr const char* kDeviceIdFile = "device_id.txt";
     // Event kinds the host answers (the SDK's numbering).
     static constexpr int kPurchaseEvent = 2;
@@ -63,6 +70,9 @@ class DesktopJavaHost : public JavaHost {
     void SetProvider(const std::string& className, const std::string& method, Provider provider);
 
   private:
+    // The provider's answer of (class, method), when it has one of the expected type.
+    std::optional<JavaResult> Provided(const std::string& className, const std::string& method,
+                                       const std::vector<JavaArg>& args, JavaType resultType);
     // The built-in device fact for an SDK method, if it has one.
     std::optional<JavaResult> DeviceFact(const std::string& method);
     // The answers that change state: subscriptions, purchases, logins.
