@@ -64,7 +64,8 @@ platform::Routine HotUpdateManager::DownLoadConfig() {
     } else if (HotUpdateInfo::isLocalDebug) {
         LocalDownloader::CreateDownload(
             url, [this](const Bytes& data) { TakeConfiguration(*this, TextOf(data)); },
-            [this](const std::string&) { OnDownloadConfigFailed(); });
+            [this](const std::string&) { OnDownloadConfigFailed(); },
+            QXGameFramework::Download::DownloadFileMac::Settings().maxConfigBytes);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/loom.h"
+#include "hotupdate/hot_update_info.h"
 #include "platform/engine/log.h"
 #include "platform/http/http_client.h"
 
@@ -34,7 +35,9 @@ std::string LocalDownloader::downloadUrl;
 
 void LocalDownloader::CreateDownload(const std::string& url,
                                      std::function<void(const Bytes&)> successCallBack,
-                                     std::function<void(const std::string&)> failedCallBack) {
+                                     std::function<void(const std::string&)> failedCallBack,
+                                     std::uintmax_t maxBytes) {
+    if (maxBytes == 0) maxBytes = HotUpdateInfo::maxStoredFileBytes;
     downloadUrl = url;
     platform::Log::Info("CreateDownload : " + url);
     // Results reach the main thread through the main-thread queue. The worker
@@ -52,16 +55,25 @@ void LocalDownloader::CreateDownload(const std::string& url,
     // The callbacks travel with this download, so a later call cannot
     // replace them.
     std::thread worker(
-        [deliver, url, success = std::move(successCallBack), failed = std::move(failedCallBack)] {
+        [deliver, url, maxBytes, success = std::move(successCallBack),
+         failed = std::move(failedCallBack)] {
             platform::HttpClient client;
             client.SetResponseTimeout(std::chrono::milliseconds(5000));
             auto data = std::make_shared<Bytes>();
+            bool tooLarge = false;
             auto response = client.Get(url, [&](std::span<const char> block) {
+                if (data->size() + block.size() > maxBytes) {
+                    tooLarge = true;
+                    return false;
+                }
                 data->insert(data->end(), block.begin(), block.end());
                 return true;
             });
             std::string error;
-            if (response.outcome != platform::HttpClientResponse::Outcome::Completed)
+            if (tooLarge)
+                error = "the body is larger than the limit of " + std::to_string(maxBytes) +
+                        " bytes";
+            else if (response.outcome != platform::HttpClientResponse::Outcome::Completed)
                 error = response.error;
             else if (response.status >= 400)
                 error = "HTTP " + std::to_string(response.status);

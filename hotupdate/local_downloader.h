@@ -1,9 +1,12 @@
 #pragma once
 // The bootstrap's own small downloader for local-debug mode: one GET on a
 // worker thread (5-second time-out, body read in 1 KiB blocks into memory),
-// its result handed to the main thread. Each call keeps its own callbacks;
-// the worker is joined when the process ends.
+// its result handed to the main thread. A body past maxBytes (0: the
+// largest stored file the bootstrap reads, maxStoredFileBytes) ends the
+// download as failed, so a lying server cannot fill the memory. Each call
+// keeps its own callbacks; the worker is joined when the process ends.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,7 +21,8 @@ class LocalDownloader {
 
     static void CreateDownload(const std::string& url,
                                std::function<void(const Bytes&)> successCallBack,
-                               std::function<void(const std::string&)> failedCallBack);
+                               std::function<void(const std::string&)> failedCallBack,
+                               std::uintmax_t maxBytes = 0);
 };
 
 }  // namespace TOLVANE::HotUpdate

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <zip.h>
 
 #include <chrono>
@@ -358,6 +360,30 @@ TEST_F(ModuleDownload, LocalDebugModeTakesTheConfigurationAndModuleFilesDirectly
     ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
     EXPECT_TRUE(log->Contains("CreateDownload : " + HotUpdateInfo::LocalConfigUrl));
     EXPECT_TRUE(server.RequestsFor(kConfigPath).empty());
+}
+
+TEST(LocalDownloader, ABodyPastTheLimitFailsTheDownload) {
+    platform::Log::SetConsole(false);
+    platform::Player player;
+    qxtest::HttpTestServer server;
+    server.AddFile("/big", std::string(5000, 'x'));
+    server.AddFile("/small", std::string(4000, 'y'));
+    std::vector<std::string> got;
+    for (const char* path : {"/big", "/small"})
+        LocalDownloader::CreateDownload(
+            server.Url(path),
+            [&got, path](const Bytes& data) {
+                got.push_back(path + std::string(" ") + std::to_string(data.size()));
+            },
+            [&got, path](const std::string& why) { got.push_back(path + std::string(" ") + why); },
+            4096);
+    for (int i = 0; i < 500 && got.size() < 2; ++i) {
+        player.Tick(0.1f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "/big the body is larger than the limit of 4096 bytes", "/small 4000"}));
 }
 
 TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
