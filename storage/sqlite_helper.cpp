@@ -401,6 +401,22 @@ size_t SqliteHelper::KeysPerStatement() const {
     return static_cast<size_t>(std::max(limit, 1));
 }
 
+void SqliteHelper::ForEachKeyRun(const std::vector<std::string>& keys,
+                                 const std::string& statement,
+                                 const std::function<void()>& step) {
+    // Each key is its own parameter; a long list runs as several statements
+    // so that no statement passes SQLite's parameter limit.
+    const size_t chunk = KeysPerStatement();
+    for (size_t first = 0; first < keys.size(); first += chunk) {
+        const size_t count = std::min(chunk, keys.size() - first);
+        db_command->Parameters.clear();
+        db_command->CommandText = statement + "(" + KeyParameters(count) + ")";
+        for (size_t i = 0; i < count; ++i)
+            db_command->AddParameter("@Key" + std::to_string(i), keys[first + i]);
+        step();
+    }
+}
+
 std::optional<DataValue> SqliteHelper::GetData(const std::string& primaryKey,
                                                const std::string& valueKey) {
     try {
@@ -447,18 +463,9 @@ std::vector<SqliteDataEntity> SqliteHelper::GetDataList(
     std::vector<SqliteDataEntity> rows;
     if (primaryKeys.empty()) return rows;
     if (!db_command) return ReadRows("GetDataList ", "GetDataList unknow data ", std::move(rows));
-    // Each key is its own parameter; a long list runs as several statements
-    // so that no statement passes SQLite's parameter limit.
-    const size_t chunk = KeysPerStatement();
-    for (size_t first = 0; first < primaryKeys.size(); first += chunk) {
-        size_t count = std::min(chunk, primaryKeys.size() - first);
-        db_command->Parameters.clear();
-        db_command->CommandText =
-            "SELECT * FROM " + db_table + " WHERE Key IN (" + KeyParameters(count) + ")";
-        for (size_t i = 0; i < count; ++i)
-            db_command->AddParameter("@Key" + std::to_string(i), primaryKeys[first + i]);
+    ForEachKeyRun(primaryKeys, "SELECT * FROM " + db_table + " WHERE Key IN ", [&] {
         rows = ReadRows("GetDataList ", "GetDataList unknow data ", std::move(rows));
-    }
+    });
     return rows;
 }
 
@@ -585,16 +592,8 @@ bool SqliteHelper::RemoveValuesForKeys(const std::vector<std::string>& primaryKe
         // Several statements for a long list (the parameter limit), in one
         // transaction so that the removal stays all or nothing.
         Transact([&] {
-            const size_t chunk = KeysPerStatement();
-            for (size_t first = 0; first < primaryKeys.size(); first += chunk) {
-                size_t count = std::min(chunk, primaryKeys.size() - first);
-                db_command->Parameters.clear();
-                db_command->CommandText =
-                    "DELETE FROM " + db_table + " WHERE Key IN (" + KeyParameters(count) + ")";
-                for (size_t i = 0; i < count; ++i)
-                    db_command->AddParameter("@Key" + std::to_string(i), primaryKeys[first + i]);
-                deleted += db_command->ExecuteNonQuery(db_connection);
-            }
+            ForEachKeyRun(primaryKeys, "DELETE FROM " + db_table + " WHERE Key IN ",
+                          [&] { deleted += db_command->ExecuteNonQuery(db_connection); });
             return true;
         });
     } catch (const std::exception& e) {

@@ -137,6 +137,11 @@ class SqliteHelper {
     bool WriteRow(const SqliteDataEntity& data);
     std::string InsertStatement() const;
     size_t KeysPerStatement() const;
+    // Runs `statement` + "(@Key0,...)" once per run of keys short enough for
+    // SQLite's parameter limit, each with its keys bound, calling step after
+    // the command is prepared for that run.
+    void ForEachKeyRun(const std::vector<std::string>& keys, const std::string& statement,
+                       const std::function<void()>& step);
 
     sqlite3* db_connection = nullptr;
     std::string db_table;
