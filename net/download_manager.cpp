@@ -105,11 +105,7 @@ const RoutineVariant* RoutineVariantOf(int variant) {
 bool DownloadManager::CanStart(const DownloadUnitPtr& unit, bool checkAutoRetry) {
     if (!unit) return false;
     const std::string& savePath = unit->savePath;
-    if (tables_->allJob.Any([&](const MacTable::Entry& e) {
-            return e.first == unit || e.first->savePath == savePath;
-        })) {
-        return false;
-    }
+    if (tables_->allJob.ContainsOrPath(unit, savePath)) return false;
     if (checkAutoRetry) {
         if (tables_->autoRetryJob.Contains(unit)) {
             platform::Log::Error("错误下载，1 已在自动检查队列中");
@@ -149,9 +145,7 @@ DownloadManager::Started DownloadManager::StartThreadJob(const DownloadUnitPtr& 
     if (!CanStart(info, checkAutoRetry)) return Started::Refused;
     auto mac = std::make_shared<DownloadFileMac>(info);
     info->downLoadType = variant;
-    const std::string& savePath = info->savePath;
-    if (!tables_->allJob.TryAddUnless(
-            info, mac, [&](const MacTable::Entry& e) { return e.first->savePath == savePath; })) {
+    if (!tables_->allJob.TryAddUniquePath(info, mac)) {
         Debug(std::string(name) + " : allJob TryAdd false" + info->downUrl);
         return Started::Refused;
     }
@@ -224,8 +218,7 @@ DownloadManager::Started DownloadManager::StartRoutineJob(const DownloadUnitPtr&
     auto mac = std::make_shared<DownloadFileMac>(info);
     info->downLoadType = variant;
     const std::string savePath = info->savePath;
-    if (!tables_->allJob.TryAddUnless(
-            info, mac, [&](const MacTable::Entry& e) { return e.first->savePath == savePath; })) {
+    if (!tables_->allJob.TryAddUniquePath(info, mac)) {
         Debug(std::string(kind->name) + " : TryAdd false" + info->downUrl);
         return Started::Refused;
     }
@@ -326,12 +319,10 @@ void DownloadManager::DownloadRoutineHandlerFileDirect(const DownloadUnitPtr& in
 // ---- Tables -----------------------------------------------------------------------
 
 void DownloadManager::RemoveAllList(std::string_view nameStr) {
-    if (nameStr.empty() || tables_->allJob.Empty()) return;
-    for (const auto& [unit, mac] : tables_->allJob.Snapshot()) {
-        if (unit->name != nameStr) continue;
-        tables_->allJob.TryRemove(unit);
-        tables_->autoRetryJob.TryRemove(unit);
-    }
+    if (nameStr.empty()) return;
+    auto removed =
+        tables_->allJob.RemoveIf([&](const MacTable::Entry& e) { return e.first->name == nameStr; });
+    for (const auto& unit : removed) tables_->autoRetryJob.TryRemove(unit);
 }
 
 void DownloadManager::RemoveErrorDownloadUnit(const DownloadUnitPtr& errorInfo) {

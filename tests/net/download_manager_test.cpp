@@ -234,6 +234,41 @@ TEST_F(DownloadManagerTest, DuplicatesAreRefused) {
     EXPECT_EQ(Count(other, "complete"), 1u);
 }
 
+// The path count of a table follows its entries: two entries of one path
+// keep it taken until both are gone, and an entry keeps the path it was
+// added under even when its unit's path changes later.
+TEST(DownloadJobTableTest, PathCountsFollowTheEntries) {
+    using Table = QXGameFramework::Download::DownloadJobTable<int>;
+    auto unit = [](const std::string& path, const std::string& name) {
+        auto u = std::make_shared<QXGameFramework::Download::DownloadUnit>();
+        u->savePath = path;
+        u->name = name;
+        return u;
+    };
+    Table table;
+    auto a = unit("/d/x.bin", "a");
+    auto b = unit("/d/x.bin", "b");
+    auto c = unit("/d/y.bin", "a");
+    EXPECT_TRUE(table.TryAdd(a, 1));
+    EXPECT_TRUE(table.TryAdd(b, 2));  // a plain add allows a second entry of one path
+    auto d = unit("/d/x.bin", "d");
+    EXPECT_FALSE(table.TryAddUniquePath(d, 4));
+    EXPECT_TRUE(table.TryRemove(a));
+    EXPECT_TRUE(table.ContainsOrPath(c, "/d/x.bin"));  // b still holds it
+    EXPECT_EQ(table.RemoveIf([](const Table::Entry& e) { return e.first->name == "b"; }).size(),
+              1u);
+    EXPECT_FALSE(table.ContainsOrPath(c, "/d/x.bin"));
+    EXPECT_TRUE(table.TryAddUniquePath(d, 4));
+
+    // d was added under /d/x.bin; moving the unit elsewhere does not free it.
+    d->savePath = "/d/z.bin";
+    EXPECT_TRUE(table.ContainsOrPath(a, "/d/x.bin"));
+    EXPECT_FALSE(table.ContainsOrPath(a, "/d/z.bin"));
+    EXPECT_TRUE(table.TryRemove(d));
+    EXPECT_FALSE(table.ContainsOrPath(a, "/d/x.bin"));
+    EXPECT_TRUE(table.Empty());
+}
+
 TEST_F(DownloadManagerTest, RetryQueueDuplicatesAreRefusedWithTheirLines) {
     auto unit = Unit("/missing.bin", "retry");
     unit->autoDownloadAfterError = true;

@@ -64,7 +64,7 @@ inline std::string GroupCsv(int version, const std::string& groupValue,
 struct SubRow {
     std::string key, name;
     int version = 1;
-    std::string url, saveRootPath = "LocalResConfig", saveFileName, md5, unzipPath;
+    std::string url, saveRootPath = "LocalResConfig", saveFileName = {}, md5 = {}, unzipPath = {};
 };
 inline std::string TotalCsv(int version, const std::vector<SubRow>& rows) {
     std::vector<std::string> lines = {
