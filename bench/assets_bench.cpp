@@ -248,8 +248,10 @@ long long FramesToCallback(int dependencies) {
     });
     for (int i = 0; i < 100000 && !done; ++i) {
         player.Tick(1.0f / 60.0f);
-        // A frame of the engine lasts a while; local reads end within it.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // A frame of the engine lasts a while (16 ms at 60 frames a second);
+        // local reads end within 2 ms even on a busy machine, so the count
+        // is the frames the loads need, not the machine's load.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     long long frames = player.time().frameCount - start;
     AssetManager::DisposeAssetBundle("chain", true);

@@ -320,8 +320,8 @@ void DownloadManager::DownloadRoutineHandlerFileDirect(const DownloadUnitPtr& in
 
 void DownloadManager::RemoveAllList(std::string_view nameStr) {
     if (nameStr.empty()) return;
-    auto removed =
-        tables_->allJob.RemoveIf([&](const MacTable::Entry& e) { return e.first->name == nameStr; });
+    auto removed = tables_->allJob.RemoveIf(
+        [&](const MacTable::Entry& e) { return e.first->name == nameStr; });
     for (const auto& unit : removed) tables_->autoRetryJob.TryRemove(unit);
 }
 

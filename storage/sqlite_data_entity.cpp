@@ -72,31 +72,16 @@ std::string SqliteDataEntity::FormatDBValueName4(int index) {
 std::optional<SqliteDataEntity> SqliteDataEntity::FormatSqliteDataEntity(const std::string& key,
                                                                          const DataValue& value,
                                                                          bool isUpdate) {
-    DataEntityType type;
-    std::string_view column;
-    DataValue stored;
-    if (const auto* b = value.As<bool>()) {
-        type = DataEntityType::BOOL, column = TAG_Long, stored = std::int64_t{*b ? 1 : 0};
-    } else if (const auto* i = value.As<std::int32_t>()) {
-        type = DataEntityType::INT, column = TAG_Long, stored = std::int64_t{*i};
-    } else if (const auto* l = value.As<std::int64_t>()) {
-        type = DataEntityType::LONG, column = TAG_Long, stored = *l;
-    } else if (const auto* f = value.As<float>()) {
-        type = DataEntityType::FLOAT, column = TAG_Double, stored = static_cast<double>(*f);
-    } else if (const auto* d = value.As<double>()) {
-        type = DataEntityType::DOUBLE, column = TAG_Double, stored = *d;
-    } else if (value.Is<std::string>()) {
-        type = DataEntityType::String, column = TAG_String, stored = value;
-    } else if (value.Is<Bytes>()) {
-        type = DataEntityType::Bytes, column = TAG_Bytes, stored = value;
-    } else {
-        return std::nullopt;
-    }
     SqliteDataEntity e;
-    e.KV[Column(TAG_Key)] = key;
-    e.KV[Column(TAG_Type)] = static_cast<std::int64_t>(type);
-    e.KV[Column(column)] = std::move(stored);
-    e.KV[Column(TAG_IsUpdate)] = std::int64_t{isUpdate ? 1 : 0};
+    bool made = ForEachCell(key, value, isUpdate, [&](int column, const auto& v) {
+        DataValue& cell = e.KV[DB_ValueName[static_cast<size_t>(column)]];
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+            cell = DataValue();
+        } else {
+            cell = v;
+        }
+    });
+    if (!made) return std::nullopt;
     return e;
 }
 

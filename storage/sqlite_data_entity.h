@@ -65,6 +65,14 @@ class SqliteDataEntity {
     static std::optional<SqliteDataEntity> FormatSqliteDataEntity(const std::string& key,
                                                                   const DataValue& value,
                                                                   bool isUpdate);
+    // The seven cells of that entity without making it: calls
+    // cell(columnIndex, v) in table order, v being a std::int64_t, a double, a
+    // std::string, Bytes or std::monostate (NULL), referring to `key` and
+    // `value` where it can. False, with no call, where the entity would be
+    // nullopt.
+    template <class Cell>
+    static bool ForEachCell(const std::string& key, const DataValue& value, bool isUpdate,
+                            Cell&& cell);
     // The entity of the statement's current row (all seven columns selected,
     // in table order or by name); nullopt when its Type is not 1 to 7 or a
     // cell is not of its kind.
@@ -74,5 +82,45 @@ class SqliteDataEntity {
     std::string Key() const;
     DataEntityType Type() const;
 };
+
+template <class Cell>
+bool SqliteDataEntity::ForEachCell(const std::string& key, const DataValue& value, bool isUpdate,
+                                   Cell&& cell) {
+    static const std::string kEmpty;
+    DataEntityType type;
+    std::int64_t whole = 0;
+    double real = 0.0;
+    const std::string* text = &kEmpty;
+    const Bytes* bytes = nullptr;
+    if (const auto* b = value.As<bool>()) {
+        type = DataEntityType::BOOL, whole = *b ? 1 : 0;
+    } else if (const auto* i = value.As<std::int32_t>()) {
+        type = DataEntityType::INT, whole = *i;
+    } else if (const auto* l = value.As<std::int64_t>()) {
+        type = DataEntityType::LONG, whole = *l;
+    } else if (const auto* f = value.As<float>()) {
+        type = DataEntityType::FLOAT, real = static_cast<double>(*f);
+    } else if (const auto* d = value.As<double>()) {
+        type = DataEntityType::DOUBLE, real = *d;
+    } else if (const auto* t = value.As<std::string>()) {
+        type = DataEntityType::String, text = t;
+    } else if (const auto* y = value.As<Bytes>()) {
+        type = DataEntityType::Bytes, bytes = y;
+    } else {
+        return false;
+    }
+    cell(0, key);
+    cell(1, static_cast<std::int64_t>(type));
+    cell(2, whole);
+    cell(3, real);
+    cell(4, *text);
+    if (bytes != nullptr) {
+        cell(5, *bytes);
+    } else {
+        cell(5, std::monostate{});
+    }
+    cell(6, std::int64_t{isUpdate ? 1 : 0});
+    return true;
+}
 
 }  // namespace Qx::Utils::Sqlite

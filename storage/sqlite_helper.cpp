@@ -78,6 +78,7 @@ struct SqliteHelper::Command {
     std::string CommandText;
     std::vector<std::pair<std::string, DataValue>> Parameters;
     std::unordered_map<std::string, sqlite3_stmt*> prepared;
+    std::string name_;  // BindRow's parameter name, kept to spare an allocation a cell
 
     ~Command() { Finalize(); }
 
@@ -94,12 +95,12 @@ struct SqliteHelper::Command {
         throw SqliteError(db ? sqlite3_errmsg(db) : "database is not open");
     }
 
-    sqlite3_stmt* Prepare(sqlite3* db) {
+    // The statement of CommandText, reset and with no values bound.
+    sqlite3_stmt* Statement(sqlite3* db) {
         if (db == nullptr) Fail(db);
         if (auto it = prepared.find(CommandText); it != prepared.end()) {
             sqlite3_reset(it->second);
             sqlite3_clear_bindings(it->second);
-            Bind(db, it->second);
             return it->second;
         }
         sqlite3_stmt* stmt = nullptr;
@@ -110,49 +111,68 @@ struct SqliteHelper::Command {
         }
         if (prepared.size() >= kStatementCacheLimit) Finalize();
         prepared.emplace(CommandText, stmt);
-        Bind(db, stmt);
         return stmt;
     }
 
-    void Bind(sqlite3* db, sqlite3_stmt* stmt) {
-        for (const auto& [name, value] : Parameters) {
-            int index = sqlite3_bind_parameter_index(stmt, name.c_str());
-            if (index == 0) continue;  // not used by this statement
-            int rc = std::visit(
-                [&](const auto& v) -> int {
-                    using V = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<V, std::monostate>) {
-                        return sqlite3_bind_null(stmt, index);
-                    } else if constexpr (std::is_same_v<V, std::string>) {
-                        return sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
-                                                 SQLITE_TRANSIENT);
-                    } else if constexpr (std::is_same_v<V, bool>) {
-                        return sqlite3_bind_int64(stmt, index, v ? 1 : 0);
-                    } else if constexpr (std::is_floating_point_v<V>) {
-                        return sqlite3_bind_double(stmt, index, static_cast<double>(v));
-                    } else if constexpr (std::is_same_v<V, std::uint64_t>) {
-                        return sqlite3_bind_double(stmt, index, static_cast<double>(v));
-                    } else if constexpr (std::is_integral_v<V>) {
-                        return sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v));
-                    } else if constexpr (std::is_same_v<V, Bytes>) {
-                        // An empty array is bound as a zero-length blob, not as NULL.
-                        if (v.empty()) return sqlite3_bind_zeroblob(stmt, index, 0);
-                        return sqlite3_bind_blob(stmt, index, v.data(), static_cast<int>(v.size()),
-                                                 SQLITE_TRANSIENT);
-                    } else {
-                        std::string text = v.dump();
-                        return sqlite3_bind_text(stmt, index, text.data(),
-                                                 static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                    }
-                },
-                value.Get());
-            if (rc != SQLITE_OK) Fail(db);
+    sqlite3_stmt* Prepare(sqlite3* db) {
+        sqlite3_stmt* stmt = Statement(db);
+        for (const auto& [name, value] : Parameters) BindNamed(db, stmt, name.c_str(), value);
+        return stmt;
+    }
+
+    // Binds every cell of a row to the parameter "@" + its column, the other
+    // parameters to NULL, on a statement from Statement that is not running
+    // (Run leaves it reset, so many rows reuse one statement).
+    void BindRow(sqlite3* db, sqlite3_stmt* stmt, const std::map<std::string, DataValue>& row) {
+        sqlite3_clear_bindings(stmt);
+        for (const auto& [column, value] : row) {
+            name_.assign(1, '@');
+            name_ += column;
+            BindNamed(db, stmt, name_.c_str(), value);
         }
     }
 
+    void BindNamed(sqlite3* db, sqlite3_stmt* stmt, const char* name, const DataValue& value) {
+        int index = sqlite3_bind_parameter_index(stmt, name);
+        if (index == 0) return;  // not used by this statement
+        std::visit([&](const auto& v) { BindValue(db, stmt, index, v); }, value.Get());
+    }
+
+    // Binds one value of any of DataValue's kinds to parameter `index`.
+    template <class V>
+    static void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const V& v) {
+        int rc;
+        if constexpr (std::is_same_v<V, std::monostate>) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else if constexpr (std::is_same_v<V, std::string>) {
+            rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
+                                   SQLITE_TRANSIENT);
+        } else if constexpr (std::is_same_v<V, bool>) {
+            rc = sqlite3_bind_int64(stmt, index, v ? 1 : 0);
+        } else if constexpr (std::is_floating_point_v<V>) {
+            rc = sqlite3_bind_double(stmt, index, static_cast<double>(v));
+        } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+            rc = sqlite3_bind_double(stmt, index, static_cast<double>(v));
+        } else if constexpr (std::is_integral_v<V>) {
+            rc = sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v));
+        } else if constexpr (std::is_same_v<V, Bytes>) {
+            // An empty array is bound as a zero-length blob, not as NULL.
+            rc = v.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
+                           : sqlite3_bind_blob(stmt, index, v.data(), static_cast<int>(v.size()),
+                                               SQLITE_TRANSIENT);
+        } else {
+            std::string text = v.dump();
+            rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) Fail(db);
+    }
+
     // Runs the statement to its end; the number of rows it changed.
-    int ExecuteNonQuery(sqlite3* db) {
-        sqlite3_stmt* stmt = Prepare(db);
+    int ExecuteNonQuery(sqlite3* db) { return Run(db, Prepare(db)); }
+
+    // Runs a prepared and bound statement to its end.
+    int Run(sqlite3* db, sqlite3_stmt* stmt) {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
@@ -342,31 +362,28 @@ std::string SqliteHelper::InsertStatement() const {
            ") VALUES (" + SqliteDataEntity::FormatDBValueName2() + ")";
 }
 
-bool SqliteHelper::WriteRow(const SqliteDataEntity& data) {
-    db_command->Parameters.clear();
-    for (const auto& [column, value] : data.KV) db_command->AddParameter("@" + column, value);
-    db_command->ExecuteNonQuery(db_connection);
-    return true;
+void SqliteHelper::WriteRow(sqlite3_stmt* insert, const SqliteDataEntity& data) {
+    db_command->BindRow(db_connection, insert, data.KV);
+    db_command->Run(db_connection, insert);
 }
 
 bool SqliteHelper::InsertOrUpdateData(const SqliteDataEntity& data) {
     try {
         if (!db_command) throw SqliteError("no table: InitTable has not run");
         db_command->CommandText = InsertStatement();
-        return WriteRow(data);
+        WriteRow(db_command->Statement(db_connection), data);
+        return true;
     } catch (const std::exception& e) {
         Log::Error(std::string("InsertOrUpdateData ") + e.what());
         return false;
     }
 }
 
-bool SqliteHelper::InsertOrUpdateDataListTransaction(
-    const std::vector<SqliteDataEntity>& dataList) {
-    if (dataList.empty()) return true;
+bool SqliteHelper::InsertTransaction(const std::function<void(sqlite3_stmt* insert)>& writeRows) {
     try {
         return Transact([&] {
             db_command->CommandText = InsertStatement();
-            for (const auto& data : dataList) WriteRow(data);
+            writeRows(db_command->Statement(db_connection));
             return true;
         });
     } catch (const std::exception& e) {
@@ -375,23 +392,75 @@ bool SqliteHelper::InsertOrUpdateDataListTransaction(
     }
 }
 
-std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
-                                                             int batchCount) {
+bool SqliteHelper::InsertOrUpdateDataListTransaction(
+    const std::vector<SqliteDataEntity>& dataList) {
+    if (dataList.empty()) return true;
+    return InsertTransaction([&](sqlite3_stmt* insert) {
+        for (const auto& data : dataList) WriteRow(insert, data);
+    });
+}
+
+bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
+    if (rows.empty()) return true;
+    return InsertTransaction([&](sqlite3_stmt* insert) {
+        int index[7];
+        for (size_t c = 0; c < 7; ++c) {
+            index[c] = sqlite3_bind_parameter_index(
+                insert, ("@" + SqliteDataEntity::DB_ValueName[c]).c_str());
+        }
+        // The cells FormatSqliteDataEntity would give each row, bound as
+        // WriteRow binds an entity's, without making the entities.
+        for (const auto& [key, value] : rows) {
+            SqliteDataEntity::ForEachCell(*key, *value, isUpdate, [&](int c, const auto& v) {
+                Command::BindValue(db_connection, insert, index[c], v);
+            });
+            db_command->Run(db_connection, insert);
+        }
+    });
+}
+
+template <class Pairs, class Get>
+std::vector<std::string> SqliteHelper::WriteBatches(const Pairs& pairs, Get get, bool isUpdate,
+                                                    int batchCount) {
     std::vector<std::string> failed;
-    std::vector<SqliteDataEntity> pending;
+    ValueRefs pending;
+    if (batchCount > 0) pending.reserve(static_cast<size_t>(batchCount));
     auto flush = [&] {
-        if (!InsertOrUpdateDataListTransaction(pending))
-            for (const auto& e : pending) failed.push_back(e.Key());
+        if (!WritePairsTransaction(pending, isUpdate))
+            for (const auto& [key, value] : pending) failed.push_back(*key);
         pending.clear();
     };
-    for (const auto& [key, value] : dataDic) {
-        auto entity = SqliteDataEntity::FormatSqliteDataEntity(key, value, isUpdate);
-        if (!entity) continue;
-        pending.push_back(std::move(*entity));
+    for (const auto& pair : pairs) {
+        const auto& [key, value] = get(pair);
+        // Pairs that make no entity (null and other kinds) are not written.
+        if (!SqliteDataEntity::ForEachCell(key, value, isUpdate, [](int, const auto&) {})) continue;
+        pending.emplace_back(&key, &value);
         if (batchCount > 0 && pending.size() == static_cast<size_t>(batchCount)) flush();
     }
     if (!pending.empty()) flush();
     return failed;
+}
+
+std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
+                                                             int batchCount) {
+    using Pair = ValueMap::value_type;
+    return WriteBatches(
+        dataDic,
+        [](const Pair& p) {
+            return std::pair<const std::string&, const DataValue&>(p.first, p.second);
+        },
+        isUpdate, batchCount);
+}
+
+std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueRefs& pairs, bool isUpdate,
+                                                             int batchCount) {
+    using Pair = ValueRefs::value_type;
+    return WriteBatches(
+        pairs,
+        [](const Pair& p) {
+            return std::pair<const std::string&, const DataValue&>(*p.first, *p.second);
+        },
+        isUpdate, batchCount);
 }
 
 // ------------------------------------------------------------------ reading --
@@ -401,8 +470,7 @@ size_t SqliteHelper::KeysPerStatement() const {
     return static_cast<size_t>(std::max(limit, 1));
 }
 
-void SqliteHelper::ForEachKeyRun(const std::vector<std::string>& keys,
-                                 const std::string& statement,
+void SqliteHelper::ForEachKeyRun(const std::vector<std::string>& keys, const std::string& statement,
                                  const std::function<void()>& step) {
     // Each key is its own parameter; a long list runs as several statements
     // so that no statement passes SQLite's parameter limit.

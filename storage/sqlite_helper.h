@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/data_value.h"
@@ -71,6 +72,10 @@ class SqliteHelper {
     // Every convertible pair, in transactions of batchCount rows (<= 0: one).
     // Returns the keys of the batches that failed (empty: all written).
     std::vector<std::string> InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
+                                                   int batchCount);
+    // The same for pairs the caller owns, in the list's order (nothing is copied).
+    using ValueRefs = std::vector<std::pair<const std::string*, const DataValue*>>;
+    std::vector<std::string> InsertOrUpdateDataDic(const ValueRefs& pairs, bool isUpdate,
                                                    int batchCount);
 
     // The cell of column valueKey in the row of primaryKey; nullopt when there
@@ -132,9 +137,20 @@ class SqliteHelper {
     // RunInTransaction without the log: throws SqliteError when the begin or
     // the commit fails, rethrows what the body throws (after the rollback).
     bool Transact(const std::function<bool()>& body);
+    // One transaction of the insert statement, its rows written by
+    // `writeRows`; false (nothing written, the failure logged) on failure.
+    bool InsertTransaction(const std::function<void(sqlite3_stmt* insert)>& writeRows);
+    // The rows of the pairs in one transaction, as InsertOrUpdateDataListTransaction
+    // writes their entities; false (nothing written) on failure.
+    bool WritePairsTransaction(const ValueRefs& rows, bool isUpdate);
+    // InsertOrUpdateDataDic over pairs of (key, value) as `get` gives them.
+    template <class Pairs, class Get>
+    std::vector<std::string> WriteBatches(const Pairs& pairs, Get get, bool isUpdate,
+                                          int batchCount);
     std::vector<SqliteDataEntity> ReadRows(const char* failurePrefix, const char* unknownPrefix,
                                            std::vector<SqliteDataEntity> rows);
-    bool WriteRow(const SqliteDataEntity& data);
+    // Binds the row's cells to `insert` (a statement of InsertStatement) and runs it.
+    void WriteRow(sqlite3_stmt* insert, const SqliteDataEntity& data);
     std::string InsertStatement() const;
     size_t KeysPerStatement() const;
     // Runs `statement` + "(@Key0,...)" once per run of keys short enough for

@@ -1,5 +1,6 @@
 #include "storage/store_utils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -53,9 +54,16 @@ namespace {
 // The items a cycle took, with their keys, in the order the walk met them.
 using Taken = std::vector<std::pair<std::string, StoreItemPtr>>;
 
-ValueMap Values(const Taken& taken) {
-    ValueMap out;
-    for (const auto& [key, item] : taken) out.emplace(key, item->Data);
+// The taken pairs as the database writes them, in key order: the table's
+// key index takes rows in order several times faster than in the cache's
+// hash order. The items are immutable and the list holds them, so nothing
+// is copied.
+SqliteHelper::ValueRefs Values(const Taken& taken) {
+    SqliteHelper::ValueRefs out;
+    out.reserve(taken.size());
+    for (const auto& [key, item] : taken) out.emplace_back(&key, &item->Data);
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return *a.first < *b.first; });
     return out;
 }
 

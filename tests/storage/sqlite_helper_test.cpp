@@ -132,6 +132,42 @@ TEST_F(SqliteHelperTest, BatchesOfAThousandRowsOneTransactionEach) {
     EXPECT_EQ(trace.InsertsPerTransaction(), (std::vector<size_t>{2500}));
 }
 
+// The batch writer binds the cells straight from the pairs; each row must be
+// the one an entity of FormatSqliteDataEntity writes, in all seven columns.
+TEST_F(SqliteHelperTest, BatchRowsEqualEntityRowsInEveryColumn) {
+    const ValueMap pairs = {{"b", true},
+                            {"i", std::int32_t{-7}},
+                            {"l", std::int64_t{1} << 40},
+                            {"f", 0.1f},
+                            {"d", 0.1},
+                            {"s", std::string("h\u00e9llo \u4e16")},
+                            {"y", Bytes{0, 255}},
+                            {"e", Bytes{}},
+                            {"t", std::string()}};
+    EXPECT_TRUE(helper.InsertOrUpdateDataDic(pairs, true, 4).empty());
+    SqliteHelper other;
+    ASSERT_TRUE(other.Connect((dir.path() / "entities.db").string()));
+    ASSERT_TRUE(other.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                SqliteDataEntity::DB_ValueType));
+    for (const auto& [key, value] : pairs)
+        ASSERT_TRUE(
+            other.InsertOrUpdateData(*SqliteDataEntity::FormatSqliteDataEntity(key, value, true)));
+    other.Dispose();
+    const std::string dump =
+        "SELECT group_concat(Key || '|' || Type || '|' || quote(Long) || '|' || quote(Double) || "
+        "'|' "
+        "|| quote(String) || '|' || quote(Bytes) || '|' || IsUpdate, ';') FROM "
+        "(SELECT * FROM data_sync ORDER BY Key)";
+    const std::string batch = Db(file).Scalar(dump);
+    EXPECT_EQ(batch, Db(dir.path() / "entities.db").Scalar(dump));
+    // Unused columns keep their defaults; an empty array is an empty blob, not NULL.
+    EXPECT_EQ(batch,
+              "b|1|1|0.0|''|NULL|1;d|5|0|0.1|''|NULL|1;e|7|0|0.0|''|X''|1;"
+              "f|4|0|1.00000001490116119384e-01|''|NULL|1;i|2|-7|0.0|''|NULL|1;"
+              "l|3|1099511627776|0.0|''|NULL|1;s|6|0|0.0|'h\u00e9llo \u4e16'|NULL|1;"
+              "t|6|0|0.0|''|NULL|1;y|7|0|0.0|''|X'00FF'|1");
+}
+
 TEST_F(SqliteHelperTest, AFailedBatchRollsBackOnlyItselfAndReportsItsKeys) {
     // The second batch (k1000 to k1999) hits a row the table refuses.
     Db(file).Exec(
@@ -238,10 +274,11 @@ TEST_F(SqliteHelperTest, TagsRemovalAndClear) {
 }
 
 TEST_F(SqliteHelperTest, KeysWithBlanksQuotesAndBracketsAreOrdinaryKeys) {
-    const std::vector<std::string> keys = {"a b", "it's", "\"q\"", "[x]", "(y); DROP TABLE data_sync;--",
-                                           "ключ"};
+    const std::vector<std::string> keys = {
+        "a b", "it's", "\"q\"", "[x]", "(y); DROP TABLE data_sync;--", "ключ"};
     for (size_t i = 0; i < keys.size(); ++i) helper.SetInt(keys[i], static_cast<int>(i), false);
-    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(helper.GetInt(keys[i], -1), static_cast<int>(i));
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(helper.GetInt(keys[i], -1), static_cast<int>(i));
     EXPECT_EQ(helper.GetAllKeys().size(), keys.size());
     EXPECT_EQ(helper.GetDataDic(keys).size(), keys.size());
     for (const auto& k : keys) EXPECT_TRUE(helper.RemoveValueForKey(k));
