@@ -1,7 +1,9 @@
 // Download speed against curl, with nginx on loopback as the CDN:
 //  - one 256 MB file with its MD5 checked, through the manager's
 //    DownloadRoutineHandlerFile and through the blocking Run, side by side
-//    with `curl -o` followed by `md5sum`, and with a bare `curl -o`;
+//    with `curl -o` followed by `md5sum`, and with a bare `curl -o`; the
+//    digest alone over the file's bytes in memory is measured too, as the
+//    floor of any transfer that checks the MD5;
 //  - 500 files of 20 KB through the manager's thread jobs (wall and CPU time)
 //    and through DownloadRoutineHandlerFile, side by side with `curl -Z`
 //    (parallel transfers) fetching the same 500 files.
@@ -254,9 +256,17 @@ bool ManagerSmall(Cdn& cdn, const fs::path& folder, int variant) {
 }
 
 void CompareBig(Cdn& cdn) {
-    std::vector<Sample> handler, run, curlMd5, curl;
+    std::vector<Sample> handler, run, curlMd5, curl, md5Alone;
     const std::string url = cdn.nginx.Url("/big.bin");
+    // The digest alone over the bytes in memory: no transfer that checks the
+    // MD5 can end before it, so it is the floor of the rows against bare curl.
+    std::string bytes;
+    {
+        std::ifstream in(cdn.nginx.root() / "big.bin", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     for (int r = 0; r < kRuns; ++r) {
+        md5Alone.push_back(TimeHere([&] { return nettest::Md5Hex(bytes) == cdn.bigMd5; }));
         auto folder = Fresh(cdn.work / "big");
         handler.push_back(TimeHere([&] { return HandlerFileBig(cdn, folder); }));
         folder = Fresh(cdn.work / "big");
@@ -267,17 +277,22 @@ void CompareBig(Cdn& cdn) {
         folder = Fresh(cdn.work / "big");
         curl.push_back(TimeChildren({{"curl", "-s", "-f", "-o", out, url}}));
     }
+    bytes.clear();
+    bytes.shrink_to_fit();
     if (!AllOk(handler, "DownloadRoutineHandlerFile") || !AllOk(run, "Run") ||
-        !AllOk(curlMd5, "curl + md5sum") || !AllOk(curl, "curl")) {
+        !AllOk(curlMd5, "curl + md5sum") || !AllOk(curl, "curl") || !AllOk(md5Alone, "MD5")) {
         return;
     }
     Medians h = MedianOf(handler), n = MedianOf(run), cm = MedianOf(curlMd5), c = MedianOf(curl);
+    Medians m = MedianOf(md5Alone);
     qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs curl -o + md5sum", h.wall,
                          cm.wall, "at most 0.8x");
     qxbench::ReportTimes("256 MB + MD5, DownloadRoutineHandlerFile vs bare curl -o", h.wall, c.wall,
                          "at most 1.2x");
     qxbench::ReportTimes("256 MB + MD5, Run vs curl -o + md5sum", n.wall, cm.wall, "at most 0.8x");
     qxbench::ReportTimes("256 MB + MD5, Run vs bare curl -o", n.wall, c.wall, "at most 1.2x");
+    qxbench::ReportTimes("256 MB, MD5 alone in memory vs bare curl -o", m.wall, c.wall,
+                         "none: the floor of the two rows against bare curl");
 }
 
 void CompareSmall(Cdn& cdn) {
