@@ -57,13 +57,16 @@ std::unique_ptr<OpenFile> OpenRegular(const std::filesystem::path& file, std::ui
     return f;
 }
 
-// Room for size bytes. Large buffers are asked to be backed by huge pages,
-// which makes filling them several times cheaper than with 4 KiB page faults.
+// Room for size bytes. Buffers of 64 MiB and more are asked to be backed by
+// huge pages, which makes filling them several times cheaper than with 4 KiB
+// page faults. Smaller ones fill as fast without (the reads hide the faults),
+// while asking for huge pages can stall their faults on the kernel compacting
+// fragmented memory (seen adding half again to a 20 MiB read).
 Bytes Allocate(size_t size) {
     Bytes data;
     data.reserve(size);
     constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    if (size >= 4 * kHuge) {
+    if (size >= 32 * kHuge) {
         auto begin = reinterpret_cast<uintptr_t>(data.data());
         auto first = (begin + kHuge - 1) & ~(kHuge - 1);
         auto last = (begin + size) & ~(kHuge - 1);
