@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/addressables/addressables.h"
+#include "platform/engine/error_text.h"
 
 namespace QX4Views {
 
@@ -17,13 +18,7 @@ std::string LoadWarning(const std::string& error) {
 }
 
 std::string ErrorMessage(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
+    return platform::ExceptionText(error);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "platform/engine/async_operation.h"
+#include "platform/engine/error_text.h"
 
 namespace Qx::Utils::DataSync {
 
@@ -66,14 +67,7 @@ class NetUtilsTask : public platform::AsyncOperation {
     const std::exception_ptr& Error() const { return error_; }
     // The error's message, empty without an error.
     std::string ErrorText() const {
-        if (!error_) return {};
-        try {
-            std::rethrow_exception(error_);
-        } catch (const std::exception& e) {
-            return e.what();
-        } catch (...) {
-            return "unknown error";
-        }
+        return error_ ? platform::ExceptionText(error_) : std::string();
     }
     // The result; rethrows the error; raises std::logic_error before the end.
     T& Get() {

@@ -8,6 +8,7 @@
 #include "platform/archives/audio_clip.h"
 #include "platform/archives/sprite.h"
 #include "platform/archives/text_asset.h"
+#include "platform/engine/error_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/mvvm/localization_source_asset.h"
@@ -33,14 +34,7 @@ float AddressableOperation::Progress() const {
 }
 
 std::string AddressableOperation::ErrorText() const {
-    if (!error_) return {};
-    try {
-        std::rethrow_exception(error_);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
+    return error_ ? ExceptionText(error_) : std::string();
 }
 
 void AddressableOperation::OnCompleted(std::function<void()> fn) {
@@ -172,11 +166,10 @@ AssetPtr MakeAudio(const CatalogEntry& e) {
     if (!e.data.contains("audio") || !e.data["audio"].is_object())
         throw std::runtime_error(e.address + " has no \"audio\"");
     auto& a = e.data["audio"];
-    return std::make_shared<AudioClip>(NameOf(e.address),
-                                       static_cast<int>(Number(a, "frequency", e.address)),
-                                       static_cast<int>(Number(a, "channels", e.address)),
-                                       static_cast<long long>(Number(a, "samples", e.address)),
-                                       std::string());
+    return std::make_shared<AudioClip>(
+        NameOf(e.address), static_cast<int>(Number(a, "frequency", e.address)),
+        static_cast<int>(Number(a, "channels", e.address)),
+        static_cast<long long>(Number(a, "samples", e.address)), std::string());
 }
 
 // {"sprite": {"texture": "icons", "x": 0, "y": 0, "width": 64, "height": 64}}.
