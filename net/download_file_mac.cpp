@@ -69,9 +69,14 @@ struct DownloadFileMac::RunTransfer {
     std::unique_ptr<Md5Stream> md5;
     // The unit's size limit (0: none), for an answer without a length.
     std::int64_t maxBytes = 0;
+    // A new body of at most one block is held in `buffer` and written to a
+    // new temporary file only once it is whole (WriteHeld); `fresh` says how
+    // that file is made (OpenFresh, or CreateEmpty as for a missing file).
+    bool held = false;
+    bool fresh = false;
 
     void FlushBuffer() {
-        if (buffer.empty()) return;
+        if (buffer.empty() || held) return;
         file.Write(buffer);
         if (md5) md5->Update(buffer);
         buffer.clear();
@@ -106,8 +111,12 @@ struct DownloadFileMac::RunTransfer {
             }
             cur.store(have);
             if (size >= 0 && have == size) {
-                FlushBuffer();
-                file.Close();
+                if (held) {
+                    if (md5) md5->Update(buffer);
+                } else {
+                    FlushBuffer();
+                    file.Close();
+                }
                 complete = true;
             }
             if (tooLong) {
@@ -119,6 +128,21 @@ struct DownloadFileMac::RunTransfer {
             failure = e.what();
             return false;
         }
+    }
+
+    // The held body into its new temporary file, as the transfer would have
+    // written it.
+    void WriteHeld() {
+        if (fresh) {
+            file.OpenFresh(temp);
+        } else {
+            TempFile::CreateEmpty(temp);
+            file.OpenAppend(temp);
+        }
+        file.Write(buffer);
+        file.Close();
+        buffer = {};
+        held = false;
     }
 };
 
@@ -219,13 +243,29 @@ void DownloadFileMac::CloseConnection() {
 }
 
 void DownloadFileMac::Run() {
+    if (Transfer(false)) Finish();
+}
+
+bool DownloadFileMac::RunHoldingSmallBody() {
+    if (!Transfer(true)) return false;
+    if (transfer_->held) return true;
+    Finish();
+    return false;
+}
+
+void DownloadFileMac::FinishHeld() {
+    if (transfer_) Finish();
+}
+
+bool DownloadFileMac::Transfer(bool mayHold) {
     _tryCount.fetch_add(1);
     DownloadUnit& unit = *_downUnit;
     currentRequest = std::make_unique<HttpClient>();
     HttpClient& client = *currentRequest;
     ConfigureClient(client, unit, Settings());
 
-    RunTransfer transfer;
+    transfer_ = std::make_unique<RunTransfer>();
+    RunTransfer& transfer = *transfer_;
     if (!unit.md5.empty()) transfer.md5 = std::make_unique<Md5Stream>();
     transfer.maxBytes = unit.maxBytes;
     bool answered = false;
@@ -251,18 +291,35 @@ void DownloadFileMac::Run() {
             transfer.plan = RunTransfer::Plan::Failed;
             return false;
         }
-        // DownloadBody steps 1 and 2: the temporary file as it stands.
+        // DownloadBody steps 1 and 2: the temporary file as it stands. A new
+        // file for a body of at most one block may wait until the body is
+        // whole (not for an archive: its extraction stays on this thread).
+        const bool hold = mayHold && unit.size > 0 &&
+                          unit.size <= static_cast<std::int64_t>(DOWNLOAD_BLOCK) &&
+                          (unit.unzipPath.empty() || !unit.isUnzip);
+        // A block, or less for a smaller body: a buffer of a whole block is
+        // mapped and unmapped by the allocator each time.
+        transfer.buffer.reserve(unit.size >= 0 ? std::min<std::size_t>(DOWNLOAD_BLOCK, unit.size)
+                                               : DOWNLOAD_BLOCK);
         try {
             if (unit.clearTempFile) {
                 // Deleted and created again, in one step.
-                transfer.file.OpenFresh(transfer.temp);
+                if (hold) {
+                    transfer.held = transfer.fresh = true;
+                } else {
+                    transfer.file.OpenFresh(transfer.temp);
+                }
                 transfer.plan = RunTransfer::Plan::ReadFirst;
                 return true;
             }
             std::int64_t have = TempFile::SizeOf(transfer.temp);
             if (have < 0) {
-                TempFile::CreateEmpty(transfer.temp);
-                transfer.file.OpenAppend(transfer.temp);
+                if (hold) {
+                    transfer.held = true;
+                } else {
+                    TempFile::CreateEmpty(transfer.temp);
+                    transfer.file.OpenAppend(transfer.temp);
+                }
                 transfer.plan = RunTransfer::Plan::ReadFirst;
                 return true;
             }
@@ -293,22 +350,39 @@ void DownloadFileMac::Run() {
         return transfer.Accept(data, unit.size, _curSize);
     };
 
-    transfer.buffer.reserve(DOWNLOAD_BLOCK);
     HttpClientResponse first = client.Get(unit.downUrl, onBody, onFirst);
     if (!answered || !statusError.empty()) {
         CloseConnection();
+        transfer_.reset();
         Fail("请求错误: " + (statusError.empty() ? first.error : statusError));
-        return;
+        return false;
     }
     if (lengthFailed) {
         CloseConnection();
-        return;
+        transfer_.reset();
+        return false;
     }
     bool ok = DownloadBody(client, first, transfer);
     CloseConnection();
-    if (ok && CheckMd5(transfer.md5.get())) {
+    if (!ok) transfer_.reset();
+    return ok;
+}
+
+void DownloadFileMac::Finish() {
+    std::unique_ptr<RunTransfer> transfer = std::move(transfer_);
+    if (transfer->held) {
+        try {
+            transfer->WriteHeld();
+        } catch (const std::exception& e) {
+            transfer->file.CloseQuietly();
+            TempFile::RemoveQuietly(transfer->temp);
+            Fail(std::string(kBodyFailure) + e.what());
+            return;
+        }
+    }
+    if (CheckMd5(transfer->md5.get())) {
         // One rename replaces the target atomically; a failure leaves as an exception.
-        fs::rename(transfer.temp, fs::path(unit.savePath));
+        fs::rename(transfer->temp, fs::path(_downUnit->savePath));
         if (Unzip()) _state.store(DownloadMacState::Complete);
     }
 }

@@ -64,6 +64,15 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     // Complete or Error. A failed final rename still leaves as an exception
     // (the manager turns it into the Error state).
     void Run();
+    // Run in two halves, so that one thread can do the file steps of many
+    // small transfers: the transfer on the calling thread, keeping a new body
+    // of at most DOWNLOAD_BLOCK bytes (not an archive to extract) in memory
+    // instead of writing it as it arrives. True when such a body waits for
+    // FinishHeld, which writes the temporary file and ends the job as Run
+    // would (on any one thread, after this returned); false when the job has
+    // already ended as Run ends it.
+    bool RunHoldingSmallBody();
+    void FinishHeld();
 
     // The resumable transfers, run by the manager on the main thread.
     platform::Routine DownloadRoutine();
@@ -106,7 +115,10 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     static RangeFit FitRangeAnswer(long status, const platform::HttpHeaders& headers,
                                    std::int64_t from, std::int64_t total, std::string& reason);
 
-    // Steps of Run.
+    // Steps of Run. Transfer leaves the body for Finish (true), or ends the
+    // job; `mayHold` lets a small new body wait in memory.
+    bool Transfer(bool mayHold);
+    void Finish();
     void CloseConnection();
     bool ReadContentLength(const platform::HttpClientResponse& response);
     bool DownloadBody(platform::HttpClient& client, const platform::HttpClientResponse& first,
@@ -137,6 +149,8 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     std::string _error;
     // The blocking client of Run while a request is in flight.
     std::unique_ptr<platform::HttpClient> currentRequest;
+    // The body between Transfer and Finish.
+    std::unique_ptr<RunTransfer> transfer_;
 };
 
 using DownloadFileMacPtr = std::shared_ptr<DownloadFileMac>;

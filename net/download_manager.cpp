@@ -1,7 +1,9 @@
 #include "net/download_manager.h"
 
-#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <utility>
 
 #include "core/catchable_enumerator.h"
@@ -20,19 +22,39 @@ namespace fs = std::filesystem;
 
 // Workers of the thread jobs (blocking transfers).
 constexpr std::size_t kDownloadThreads = 4;
+// Bytes of small bodies waiting for the file lane at most; past it a worker
+// writes its files itself, so the memory they hold stays bounded.
+constexpr std::int64_t kLaneBacklogBytes = 16 << 20;
 
-// The process-wide pool of the thread jobs, joined at process exit. The
-// transfers still running then are cancelled first, so that the join never
-// waits for a slow server.
+// The process-wide pool of the thread jobs and its file lane, joined at
+// process exit. The transfers still running then are cancelled first, so that
+// the join never waits for a slow server.
+//
+// The lane is one thread that does the file steps (create, write, rename) of
+// the small bodies the workers received. Done by the workers themselves,
+// those steps contend for the folder they share: the kernel spins on its lock
+// and its data moves between processors, and 500 small files cost more than
+// twice what they cost on one thread. The lane outlives the workers that post
+// to it, and at exit writes what they handed over before it goes.
 struct DownloadPoolAtExit {
-    Core::ThreadPool pool{kDownloadThreads,
-                          "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed"};
-    ~DownloadPoolAtExit() { platform::HttpShutdown::Begin(); }
+    Core::ThreadPool lane{1, "DownloadFileLane: work failed: ", "DownloadFileLane: work failed"};
+    std::atomic<std::int64_t> laneBacklogBytes{0};
+    std::optional<Core::ThreadPool> pool{
+        std::in_place, kDownloadThreads,
+        "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed"};
+    ~DownloadPoolAtExit() {
+        platform::HttpShutdown::Begin();
+        pool.reset();
+        std::promise<void> drained;
+        std::future<void> written = drained.get_future();
+        lane.Post([&drained] { drained.set_value(); });
+        written.wait();
+    }
 };
 
-Core::ThreadPool& DownloadPool() {
+DownloadPoolAtExit& DownloadThreads() {
     static DownloadPoolAtExit holder;
-    return holder.pool;
+    return holder;
 }
 
 void Debug(std::string_view text) {
@@ -124,18 +146,16 @@ bool DownloadManager::CanStart(const DownloadUnitPtr& unit, bool checkAutoRetry)
 bool DownloadManager::AcquireWriter(Tables& tables, const std::string& savePath) {
     std::string key = WriterKey(savePath);
     std::lock_guard lock(tables.writersMutex);
-    if (std::find(tables.writers.begin(), tables.writers.end(), key) != tables.writers.end()) {
-        return false;
-    }
-    tables.writers.push_back(std::move(key));
-    return true;
+    return tables.writers.insert(std::move(key)).second;
 }
 
 void DownloadManager::ReleaseWriter(Tables& tables, const std::string& savePath) {
-    std::string key = WriterKey(savePath);
+    ReleaseWriterKey(tables, WriterKey(savePath));
+}
+
+void DownloadManager::ReleaseWriterKey(Tables& tables, const std::string& key) {
     std::lock_guard lock(tables.writersMutex);
-    auto it = std::find(tables.writers.begin(), tables.writers.end(), key);
-    if (it != tables.writers.end()) tables.writers.erase(it);
+    tables.writers.erase(key);
 }
 
 DownloadManager::Started DownloadManager::StartThreadJob(const DownloadUnitPtr& info,
@@ -149,64 +169,97 @@ DownloadManager::Started DownloadManager::StartThreadJob(const DownloadUnitPtr& 
         Debug(std::string(name) + " : allJob TryAdd false" + info->downUrl);
         return Started::Refused;
     }
-    DownloadPool().Post([tables = tables_, mac, done = std::move(done)] {
-        std::exception_ptr error = RunThreadJob(tables, mac);
-        if (!done) return;
-        if (error) {
-            done->set_exception(error);
-        } else {
-            done->set_value();
-        }
-    });
+    DownloadThreads().pool->Post(
+        [tables = tables_, mac, done = std::move(done)] { RunThreadJob(tables, mac, done); });
     return Started::Started;
 }
 
-std::exception_ptr DownloadManager::RunThreadJob(const std::shared_ptr<Tables>& tables,
-                                                 const DownloadFileMacPtr& mac) {
+void DownloadManager::RunThreadJob(const std::shared_ptr<Tables>& tables,
+                                   const DownloadFileMacPtr& mac,
+                                   const std::shared_ptr<std::promise<void>>& done) {
     const DownloadUnitPtr& unit = mac->downUnit();
     if (unit->isStop.load()) {
         mac->SetError("主动停止下载");
         mac->SetState(DownloadMacState::Error);
         tables->errorJob.TryAdd(unit, mac);
-        return nullptr;
+        if (done) done->set_value();
+        return;
     }
+    // The key the job's file is registered under, kept to release the same
+    // entry at the end.
+    std::string key = WriterKey(unit->savePath);
+    bool registered = false;
     {
         // The check and the registration as a writer are one step, so two
         // workers can never both pass it for one file.
-        std::string key = WriterKey(unit->savePath);
         std::lock_guard lock(tables->writersMutex);
-        if (std::find(tables->writers.begin(), tables->writers.end(), key) !=
-            tables->writers.end()) {
-            mac->SetError("下载任务有相同下载地址");
-            mac->SetState(DownloadMacState::Error);
-            tables->errorJob.TryAdd(unit, mac);
-            return nullptr;
-        }
-        tables->writers.push_back(std::move(key));
-        tables->runningJob.TryAdd(unit, mac);
+        registered = tables->writers.insert(key).second;
+        if (registered) tables->runningJob.TryAdd(unit, mac);
+    }
+    if (!registered) {
+        mac->SetError("下载任务有相同下载地址");
+        mac->SetState(DownloadMacState::Error);
+        tables->errorJob.TryAdd(unit, mac);
+        if (done) done->set_value();
+        return;
     }
     Debug("开始下载 " + unit->downUrl);
-    std::exception_ptr escaped;
+    DownloadPoolAtExit& threads = DownloadThreads();
+    const bool mayHold = threads.laneBacklogBytes.load() < kLaneBacklogBytes;
+    bool held = false;
+    std::exception_ptr escaped = Contained(*mac, [&] {
+        if (mayHold) {
+            held = mac->RunHoldingSmallBody();
+        } else {
+            mac->Run();
+        }
+    });
+    if (!held) {
+        EndThreadJob(*tables, mac, key, escaped, done);
+        return;
+    }
+    const std::int64_t bytes = unit->size;
+    threads.laneBacklogBytes.fetch_add(bytes);
+    threads.lane.Post([tables, mac, key = std::move(key), done, bytes, &threads] {
+        threads.laneBacklogBytes.fetch_sub(bytes);
+        EndThreadJob(*tables, mac, key, Contained(*mac, [&] { mac->FinishHeld(); }), done);
+    });
+}
+
+std::exception_ptr DownloadManager::Contained(DownloadFileMac& mac,
+                                              const std::function<void()>& step) {
     try {
-        mac->Run();
+        step();
+        return nullptr;
     } catch (const std::exception& e) {
         // A failed final rename or any other escape ends the job as failed.
-        escaped = std::current_exception();
-        mac->SetError(e.what());
-        mac->SetState(DownloadMacState::Error);
+        mac.SetError(e.what());
+        mac.SetState(DownloadMacState::Error);
+        return std::current_exception();
     } catch (...) {
-        escaped = std::current_exception();
-        mac->SetError("unknown error");
-        mac->SetState(DownloadMacState::Error);
+        mac.SetError("unknown error");
+        mac.SetState(DownloadMacState::Error);
+        return std::current_exception();
     }
-    tables->runningJob.TryRemove(unit);
-    ReleaseWriter(*tables, unit->savePath);
+}
+
+void DownloadManager::EndThreadJob(Tables& tables, const DownloadFileMacPtr& mac,
+                                   const std::string& writerKey, std::exception_ptr escaped,
+                                   const std::shared_ptr<std::promise<void>>& done) {
+    const DownloadUnitPtr& unit = mac->downUnit();
+    tables.runningJob.TryRemove(unit);
+    ReleaseWriterKey(tables, writerKey);
     if (mac->GetState() == DownloadMacState::Complete) {
-        tables->completeJob.TryAdd(unit, mac);
+        tables.completeJob.TryAdd(unit, mac);
     } else {
-        tables->errorJob.TryAdd(unit, mac);
+        tables.errorJob.TryAdd(unit, mac);
     }
-    return escaped;
+    if (!done) return;
+    if (escaped) {
+        done->set_exception(escaped);
+    } else {
+        done->set_value();
+    }
 }
 
 DownloadManager::Started DownloadManager::StartRoutineJob(const DownloadUnitPtr& info,

@@ -16,16 +16,19 @@
 //
 // Threading: starting operations and the table operations may be called from
 // any thread (they are meant for the main thread); thread jobs run on the
-// download pool and touch only the tables and their own machine. Callbacks,
-// routines and the per-frame passes run on the main thread.
+// download pool and touch only the tables and their own machine, and a small
+// body's file steps and the end of its job run on the pool's one file lane.
+// Callbacks, routines and the per-frame passes run on the main thread.
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/mono_singleton.h"
@@ -93,7 +96,7 @@ class DownloadManager : public Core::MonoSingleton<DownloadManager> {
         RetryTable autoRetryJob;
         // savePaths that a transfer is writing right now, guarded by writersMutex.
         std::mutex writersMutex;
-        std::vector<std::string> writers;
+        std::unordered_set<std::string> writers;
     };
     enum class Started { Refused, Started };
 
@@ -103,10 +106,21 @@ class DownloadManager : public Core::MonoSingleton<DownloadManager> {
     Started StartRoutineJob(const DownloadUnitPtr& info, bool checkAutoRetry, int variant);
     Started StartSync(const DownloadUnitPtr& info, bool checkAutoRetry, bool& complete);
     Started StartVariant(const DownloadUnitPtr& info, int variant, bool checkAutoRetry);
-    static std::exception_ptr RunThreadJob(const std::shared_ptr<Tables>& tables,
-                                           const DownloadFileMacPtr& mac);
+    // A thread job on its worker; a small body's file steps and the job's end
+    // may follow on the file lane.
+    static void RunThreadJob(const std::shared_ptr<Tables>& tables, const DownloadFileMacPtr& mac,
+                             const std::shared_ptr<std::promise<void>>& done);
+    // Runs a step of the job; an exception leaving it sets the Error state
+    // and is returned.
+    static std::exception_ptr Contained(DownloadFileMac& mac, const std::function<void()>& step);
+    // Moves the ended job to its table, frees its file (registered as
+    // `writerKey`) and fulfils `done`.
+    static void EndThreadJob(Tables& tables, const DownloadFileMacPtr& mac,
+                             const std::string& writerKey, std::exception_ptr escaped,
+                             const std::shared_ptr<std::promise<void>>& done);
     static bool AcquireWriter(Tables& tables, const std::string& savePath);
     static void ReleaseWriter(Tables& tables, const std::string& savePath);
+    static void ReleaseWriterKey(Tables& tables, const std::string& key);
 
     void CompletionPass();
     void ProgressPass();

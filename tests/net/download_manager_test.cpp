@@ -395,6 +395,93 @@ TEST_F(DownloadManagerTest, EscapedFailuresEndTheJobAsFailed) {
     EXPECT_TRUE(EventsOf(sync).empty());
 }
 
+// Thread jobs of small files (up to one block) write each file whole once
+// its body is in, on another thread than the transfer: the file is in place
+// when the task's future is ready, no temporary file stays, a failure leaves
+// nothing behind and frees the path, and a kept temporary file still resumes.
+TEST_F(DownloadManagerTest, SmallThreadJobsWriteWholeFiles) {
+    const std::size_t block = QXGameFramework::Download::DownloadFileMac::DOWNLOAD_BLOCK;
+    const fs::path save = dir_.path() / "save";
+    struct Case {
+        std::size_t size;
+        std::string md5;  // "ok": the right digest
+        bool cut = false;
+        std::string error;  // the start of the error text; empty: complete
+    };
+    const std::vector<Case> cases = {
+        {1, "", false, ""},
+        {20000, "ok", false, ""},
+        {block, "", false, ""},
+        {block + 1, "ok", false, ""},
+        {30000, "00000000000000000000000000000000", false, "DownloadFileMac CheckMd5 false "},
+        {30000, "", true, "下载中途出错:"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("size " + std::to_string(c.size));
+        const std::string path = "/s" + std::to_string(i) + ".bin";
+        const std::string content = qxtest::HttpTestServer::MakeContent(c.size, 30 + i);
+        server_.AddFile(path, content);
+        if (c.cut) server_.SetFault(path, Fault{.cut_after = 1000});
+        for (int variant : {3, 0}) {
+            SCOPED_TRACE("variant " + std::to_string(variant));
+            fs::remove_all(save);
+            auto unit = Unit(path, "s" + std::to_string(i) + "v" + std::to_string(variant));
+            unit->md5 = c.md5 == "ok" ? nettest::Md5Hex(content) : c.md5;
+            Start(variant, unit);
+            if (variant == 3) {
+                ASSERT_EQ(futures_.back().wait_for(std::chrono::seconds(20)),
+                          std::future_status::ready);
+                futures_.back().get();
+                EXPECT_EQ(fs::exists(unit->savePath), c.error.empty());
+            }
+            ASSERT_TRUE(TickUntilFinished(unit));
+            const Event& last = EventsOf(unit).back();
+            if (c.error.empty()) {
+                EXPECT_EQ(last.what, "complete");
+                EXPECT_TRUE(qxtest::ReadFile(unit->savePath) == content);
+            } else {
+                EXPECT_EQ(last.what, "error");
+                EXPECT_EQ(last.msg.rfind(c.error, 0), 0u) << last.msg;
+                EXPECT_FALSE(fs::exists(unit->savePath));
+            }
+            EXPECT_FALSE(fs::exists(unit->savePath + ".temp"));
+            manager_->RemoveAllList(unit->name);
+        }
+    }
+    // After the cut body, the same file downloads again (its writer was freed).
+    server_.ClearFault("/s5.bin");
+    auto again = Unit("/s5.bin", "s5v0");
+    Start(0, again);
+    ASSERT_TRUE(TickUntilFinished(again));
+    EXPECT_EQ(EventsOf(again).back().what, "complete");
+
+    // A kept first part is resumed with a range request, not written anew.
+    const std::string small = qxtest::HttpTestServer::MakeContent(40000, 50);
+    server_.AddFile("/resume.bin", small);
+    auto resume = Unit("/resume.bin", "resume");
+    resume->clearTempFile = false;
+    qxtest::WriteFile(resume->savePath + ".temp", small.substr(0, 15000));
+    server_.ClearRequests();
+    Start(0, resume);
+    ASSERT_TRUE(TickUntilFinished(resume));
+    EXPECT_EQ(EventsOf(resume).back().what, "complete");
+    EXPECT_TRUE(qxtest::ReadFile(resume->savePath) == small);
+    auto requests = server_.RequestsFor("/resume.bin");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Header("Range").value_or(""), "bytes=15000-40000");
+
+    // A small body whose final rename fails ends the task with the failure.
+    const fs::path folder = dir_.path() / "folder.bin";
+    qxtest::WriteFile(folder / "inside", "x");
+    auto blocked = Unit("/s0.bin", "blocked");
+    blocked->savePath = folder.string();
+    Start(3, blocked);
+    ASSERT_TRUE(TickUntilFinished(blocked));
+    EXPECT_EQ(EventsOf(blocked).back().what, "error");
+    EXPECT_THROW(futures_.back().get(), std::exception);
+}
+
 TEST_F(DownloadManagerTest, SyncAndTaskVariants) {
     auto unit = Unit("/a.bin", "sync");
     EXPECT_TRUE(manager_->DownloadSync(unit));
