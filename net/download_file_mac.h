@@ -10,13 +10,13 @@
 // per frame over the engine's asynchronous web request.
 //
 // Threading: `Run` may run on a worker thread while the main thread reads the
-// progress, state and error; `_curSize`, `_allSize`, `_state` and `_tryCount`
-// are atomics and the error text is guarded, so any thread may read them at
-// any time. The routines belong to the main thread. The settings may be read
-// and replaced from any thread (a transfer takes them when it starts). Create
-// machines with
-// std::make_shared when their routines are used: a running routine keeps its
-// machine alive.
+// progress, state and error (so may `RunHoldingSmallBody` and, after it, on
+// another thread, `FinishHeld`); `_curSize`, `_allSize`, `_state` and
+// `_tryCount` are atomics and the error text is guarded, so any thread may
+// read them at any time. The routines belong to the main thread. The settings
+// may be read and replaced from any thread (a transfer takes them when it
+// starts). Create machines with std::make_shared when their routines are
+// used: a running routine keeps its machine alive.
 
 #include <atomic>
 #include <cstdint>
