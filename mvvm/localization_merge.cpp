@@ -17,10 +17,6 @@ std::string LoadWarning(const std::string& error) {
     return "An error occurred when loading localized data.Error:" + error;
 }
 
-std::string ErrorMessage(const std::exception_ptr& error) {
-    return platform::ExceptionText(error);
-}
-
 namespace {
 void Merge(LocalizedData& dict, const LocalizedData& entries) {
     for (auto& [key, value] : entries) dict.insert_or_assign(key, value);
@@ -36,7 +32,8 @@ void MergeTexts(LocalizedData& dict, const std::vector<std::shared_ptr<platform:
             Merge(dict, parser.Parse(text->bytes(), cultureInfo));
         } catch (...) {
             if (log.IsWarnEnabled())
-                log.Warn(FileLoadWarning(text->name(), ErrorMessage(std::current_exception())));
+                log.Warn(FileLoadWarning(text->name(),
+                                         platform::ExceptionText(std::current_exception())));
         }
     }
 }
@@ -51,7 +48,8 @@ void MergeSources(
             Merge(dict, asset->Source->GetData());
         } catch (...) {
             if (log.IsWarnEnabled())
-                log.Warn(FileLoadWarning(asset->name(), ErrorMessage(std::current_exception())));
+                log.Warn(FileLoadWarning(asset->name(),
+                                         platform::ExceptionText(std::current_exception())));
         }
     }
 }
@@ -97,7 +95,8 @@ platform::mvvm::Task<LocalizedData> LoadLayers(
         Addressables::Release(locations);
         co_return dict;
     } catch (...) {
-        if (log->IsWarnEnabled()) log->Warn(LoadWarning(ErrorMessage(std::current_exception())));
+        if (log->IsWarnEnabled())
+            log->Warn(LoadWarning(platform::ExceptionText(std::current_exception())));
         Addressables::Release(locations);
         throw;
     }

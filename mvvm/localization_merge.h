@@ -27,8 +27,6 @@ namespace QX4Views {
 std::string FileLoadWarning(const std::string& name, const std::string& error);
 // "An error occurred when loading localized data.Error:error"
 std::string LoadWarning(const std::string& error);
-// The message of an error, for the warnings.
-std::string ErrorMessage(const std::exception_ptr& error);
 
 // Parses each text in order for the culture and copies its entries; a text
 // that fails adds none and is named in a warning (when warnings are on).

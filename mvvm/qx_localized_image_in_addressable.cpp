@@ -1,6 +1,7 @@
 #include "mvvm/qx_localized_image_in_addressable.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/engine/scene_object.h"
 
@@ -13,7 +14,7 @@ using SpriteHandle = platform::AsyncOperationHandle<SpritePtr>;
 // The value as the error line names it.
 std::string Describe(const std::any& v) {
     if (auto* i = std::any_cast<int>(&v)) return "int " + std::to_string(*i);
-    if (auto* l = std::any_cast<long long>(&v)) return "long " + std::to_string(*l);
+    if (auto* l = std::any_cast<std::int64_t>(&v)) return "long " + std::to_string(*l);
     if (auto* f = std::any_cast<float>(&v)) return "float " + std::to_string(*f);
     if (auto* d = std::any_cast<double>(&v)) return "double " + std::to_string(*d);
     if (auto* b = std::any_cast<bool>(&v)) return *b ? "bool true" : "bool false";
@@ -23,8 +24,8 @@ std::string Describe(const std::any& v) {
 }  // namespace
 
 const std::shared_ptr<platform::mvvm::ILog>& QXLocalizedImageInAddressable::log() {
-    static const auto logger =
-        platform::mvvm::LogManager::GetLogger("QX4Views.Localizations.QXLocalizedImageInAddressable");
+    static const auto logger = platform::mvvm::LogManager::GetLogger(
+        "QX4Views.Localizations.QXLocalizedImageInAddressable");
     return logger;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 
 #include "core/extensions.h"
 #include "core/json_object.h"
+#include "core/text_codec.h"
 #include "platform/engine/time.h"
 #include "sdk/qxsdk.h"
 #include "sdk/sdk_tool_4qx.h"
@@ -35,24 +35,6 @@ constexpr std::uintmax_t kMaxCounterFileSize = 64;
 // itself is not reported again.
 thread_local bool tHandlingEntry = false;
 
-// The local date and time in the invariant culture's general format.
-std::string NowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
-    return text;
-}
-
-// The length of the UTF-8 sequence that starts with byte c (1 for a stray byte).
-std::size_t SequenceLength(unsigned char c) {
-    if (c >= 0xF0 && c <= 0xF7) return 4;
-    if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC0) return 2;
-    return 1;
-}
-
 // Consecutive pieces of at most `length` code points each, at most `most` of
 // them; a piece never ends inside a UTF-8 sequence.
 std::vector<std::string> Pieces(std::string_view text, int length, int most) {
@@ -61,8 +43,7 @@ std::vector<std::string> Pieces(std::string_view text, int length, int most) {
     while (at < text.size() && static_cast<int>(pieces.size()) < most) {
         std::size_t end = at;
         for (int n = 0; n < length && end < text.size(); ++n)
-            end =
-                std::min(text.size(), end + SequenceLength(static_cast<unsigned char>(text[end])));
+            end += QXGameFramework::Core::ScanUtf8(text, end).length;
         pieces.emplace_back(text.substr(at, end - at));
         at = end;
     }
@@ -138,6 +119,8 @@ void ExceptionManager::Init() {
     std::weak_ptr<Watch> weak = watch_;
     hookId_ = platform::Log::AddMessageHook(
         [weak](std::string_view condition, std::string_view stackTrace, platform::LogKind kind) {
+            // Only errors and exceptions are reported: other lines take no lock.
+            if (kind != platform::LogKind::Error && kind != platform::LogKind::Exception) return;
             if (tHandlingEntry) return;
             auto watch = weak.lock();
             if (!watch) return;
@@ -170,7 +153,7 @@ void ExceptionManager::AddExceptionMessage(const std::string& condition,
     SetDataNum(_exceptionCount);
 
     contentStr = "release \n";
-    contentStr += NowText();
+    contentStr += Extensions::DateTimeNowToString("G");
     contentStr += "\n";
     contentStr += QXSDK::getEmailBody();
     contentStr += "\n\n";
@@ -202,7 +185,6 @@ void ExceptionManager::AddExceptionMessage(const std::string& condition,
 
 int ExceptionManager::GetDataNum() {
     std::error_code ec;
-    if (!fs::is_regular_file(_exceptionCountPath, ec)) return 1;
     auto size = fs::file_size(_exceptionCountPath, ec);
     if (ec || size > kMaxCounterFileSize) return 1;
     std::ifstream in(_exceptionCountPath, std::ios::binary);

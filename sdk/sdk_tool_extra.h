@@ -8,19 +8,17 @@
 // and guards the kept handle.
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "core/mono_singleton.h"
 #include "platform/java/java_class.h"
+#include "sdk/java_helper_handle.h"
 
 namespace QXGameFrameworkHelper::SDK {
 
 class SdkToolExtra : public QXGameFramework::Core::MonoSingleton<SdkToolExtra> {
   public:
     static constexpr const char* kToolExtraClass = "com.tolvane.gameframework.GameAndroidToolExtra";
-
-    SdkToolExtra();
 
     // Null off Android; on Android the handle, made on first use and kept.
     std::shared_ptr<platform::JavaClass> getAndroidToolExtraJavaClass();
@@ -31,8 +29,7 @@ class SdkToolExtra : public QXGameFramework::Core::MonoSingleton<SdkToolExtra> {
     std::string GetInternalPath();
 
   private:
-    std::mutex mutex_;
-    std::shared_ptr<platform::JavaClass> androidToolExtra;
+    TOLVANE::Tools::Wrapper::JavaHelperHandle androidToolExtra{kToolExtraClass};
 };
 
 }  // namespace QXGameFrameworkHelper::SDK

@@ -1,7 +1,6 @@
 #include "sdk/web_view_tools.h"
 
 #include <utility>
-#include <vector>
 
 #include "platform/engine/log.h"
 #include "sdk/android_view_tools.h"
@@ -45,14 +44,8 @@ void WebViewTools::Start() {
 
 std::string WebViewTools::getFullName(platform::Ref<platform::SceneObject> obj) const {
     (void)obj;
-    std::vector<std::string> names;
-    for (auto node = gameObject(); node; node = node->parent()) names.push_back(node->name());
-    std::string path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!path.empty()) path += '/';
-        path += *it;
-    }
-    return path;
+    auto self = gameObject();
+    return self ? self->Path() : std::string();
 }
 
 void WebViewTools::RegistJsInterfaceAction(const std::string& interfaceName, JsAction action) {

@@ -1,41 +1,15 @@
 #include "storage/data_sync.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <limits>
 #include <type_traits>
 
+#include "core/json_text.h"
 #include "platform/engine/log.h"
+#include "sdk/crypto_rf.h"
 
 namespace Qx::Utils::DataSync {
 
 namespace {
-
-std::string Base64(const Bytes& bytes) {
-    static constexpr char kTable[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t n = std::uint32_t{bytes[i]} << 16;
-        if (i + 1 < bytes.size()) n |= std::uint32_t{bytes[i + 1]} << 8;
-        if (i + 2 < bytes.size()) n |= bytes[i + 2];
-        out.push_back(kTable[(n >> 18) & 63]);
-        out.push_back(kTable[(n >> 12) & 63]);
-        out.push_back(i + 1 < bytes.size() ? kTable[(n >> 6) & 63] : '=');
-        out.push_back(i + 2 < bytes.size() ? kTable[n & 63] : '=');
-    }
-    return out;
-}
-
-// A 32-bit float as the double of its shortest text, so 0.1f goes out as 0.1.
-double Widened(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return value;
-    *end = '\0';
-    return std::strtod(buffer, nullptr);
-}
 
 bool IsText(const JsonValue& record, const char* key) {
     auto it = record.find(key);
@@ -51,11 +25,9 @@ JsonValue DataSyncCommon::ToJson(const DataValue& value) {
             if constexpr (std::is_same_v<V, std::monostate>) {
                 return nullptr;
             } else if constexpr (std::is_same_v<V, float>) {
-                return Widened(v);
+                return QXGameFramework::Json::JsonText::FloatAsDouble(v);
             } else if constexpr (std::is_same_v<V, Bytes>) {
-                return Base64(v);
-            } else if constexpr (std::is_same_v<V, nlohmann::json>) {
-                return JsonValue(v);
+                return TOLVANE::QXSDKFramework::CryptoRf::Base64Encode(v);
             } else {
                 return JsonValue(v);
             }

@@ -419,9 +419,16 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
     });
 }
 
-template <class Pairs, class Get>
-std::vector<std::string> SqliteHelper::WriteBatches(const Pairs& pairs, Get get, bool isUpdate,
-                                                    int batchCount) {
+std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
+                                                             int batchCount) {
+    ValueRefs pairs;
+    pairs.reserve(dataDic.size());
+    for (const auto& [key, value] : dataDic) pairs.emplace_back(&key, &value);
+    return InsertOrUpdateDataDic(pairs, isUpdate, batchCount);
+}
+
+std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueRefs& pairs, bool isUpdate,
+                                                             int batchCount) {
     std::vector<std::string> failed;
     ValueRefs pending;
     if (batchCount > 0) pending.reserve(static_cast<size_t>(batchCount));
@@ -431,36 +438,15 @@ std::vector<std::string> SqliteHelper::WriteBatches(const Pairs& pairs, Get get,
         pending.clear();
     };
     for (const auto& pair : pairs) {
-        const auto& [key, value] = get(pair);
         // Pairs that make no entity (null and other kinds) are not written.
-        if (!SqliteDataEntity::ForEachCell(key, value, isUpdate, [](int, const auto&) {})) continue;
-        pending.emplace_back(&key, &value);
+        if (!SqliteDataEntity::ForEachCell(*pair.first, *pair.second, isUpdate,
+                                           [](int, const auto&) {}))
+            continue;
+        pending.push_back(pair);
         if (batchCount > 0 && pending.size() == static_cast<size_t>(batchCount)) flush();
     }
     if (!pending.empty()) flush();
     return failed;
-}
-
-std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
-                                                             int batchCount) {
-    using Pair = ValueMap::value_type;
-    return WriteBatches(
-        dataDic,
-        [](const Pair& p) {
-            return std::pair<const std::string&, const DataValue&>(p.first, p.second);
-        },
-        isUpdate, batchCount);
-}
-
-std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueRefs& pairs, bool isUpdate,
-                                                             int batchCount) {
-    using Pair = ValueRefs::value_type;
-    return WriteBatches(
-        pairs,
-        [](const Pair& p) {
-            return std::pair<const std::string&, const DataValue&>(*p.first, *p.second);
-        },
-        isUpdate, batchCount);
 }
 
 // ------------------------------------------------------------------ reading --

@@ -143,10 +143,6 @@ class SqliteHelper {
     // The rows of the pairs in one transaction, as InsertOrUpdateDataListTransaction
     // writes their entities; false (nothing written) on failure.
     bool WritePairsTransaction(const ValueRefs& rows, bool isUpdate);
-    // InsertOrUpdateDataDic over pairs of (key, value) as `get` gives them.
-    template <class Pairs, class Get>
-    std::vector<std::string> WriteBatches(const Pairs& pairs, Get get, bool isUpdate,
-                                          int batchCount);
     std::vector<SqliteDataEntity> ReadRows(const char* failurePrefix, const char* unknownPrefix,
                                            std::vector<SqliteDataEntity> rows);
     // Binds the row's cells to `insert` (a statement of InsertStatement) and runs it.

@@ -4,12 +4,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <system_error>
-#include <unordered_map>
 
 #include "platform/java/desktop_java_host.h"
 #include "platform/java/java_exception.h"
@@ -225,7 +222,6 @@ class DesktopMmkvHelper::Store {
     // A store made under one crypt key opens only under that key. The store
     // keeps a random salt and the SHA-256 of salt and key, never the key.
     void CheckKey(const std::string& cryptKey) {
-        std::lock_guard lock(keyMutex_);
         Txn txn(env_, false);
         const std::string name = kKeyCheck;
         MDB_val k = Val(name), v{};
@@ -252,20 +248,12 @@ class DesktopMmkvHelper::Store {
     MDB_env* env_ = nullptr;
     MDB_dbi values_ = 0;
     MDB_dbi meta_ = 0;
-    std::mutex keyMutex_;
 };
 
 DesktopMmkvHelper::DesktopMmkvHelper(std::filesystem::path fallbackRoot)
     : fallbackRoot_(std::move(fallbackRoot)) {}
 
 DesktopMmkvHelper::~DesktopMmkvHelper() = default;
-
-void DesktopMmkvHelper::Close() {
-    std::lock_guard lock(mutex_);
-    default_.reset();
-    extra_.reset();
-    root_.reset();
-}
 
 std::shared_ptr<DesktopMmkvHelper::Store> DesktopMmkvHelper::DefaultStore() {
     std::lock_guard lock(mutex_);

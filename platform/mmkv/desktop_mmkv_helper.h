@@ -62,10 +62,6 @@ class DesktopMmkvHelper {
     // The names of every method Call answers.
     static const std::vector<std::string>& Methods();
 
-    // Closes both stores (a later call reopens the Extra store lazily; the
-    // default store needs Init again).
-    void Close();
-
     class Store;
 
   private:

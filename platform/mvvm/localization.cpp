@@ -18,6 +18,10 @@ void Localization::AddDataProvider(std::shared_ptr<IDataProvider> provider) {
     if (provider) providers_.push_back(std::move(provider));
 }
 
+void Localization::RemoveDataProvider(const std::shared_ptr<IDataProvider>& provider) {
+    std::erase(providers_, provider);
+}
+
 Task<> Localization::Refresh() {
     LocalizedData merged;
     auto culture = culture_;
@@ -49,7 +53,9 @@ int Localization::AddChangedListener(std::function<void()> listener) {
     return id;
 }
 
-void Localization::RemoveChangedListener(int id) { listeners_.erase(id); }
+void Localization::RemoveChangedListener(int id) {
+    listeners_.erase(id);
+}
 
 const std::any* Localization::GetValue(std::string_view key) const {
     auto it = table_.find(key);

@@ -31,6 +31,8 @@ class Localization {
     Task<> SetCultureInfo(CultureInfo culture);
 
     void AddDataProvider(std::shared_ptr<IDataProvider> provider);
+    // Takes a provider out again; the table changes at the next refresh.
+    void RemoveDataProvider(const std::shared_ptr<IDataProvider>& provider);
     Task<> Refresh();
 
     // The entry of a key, or null.

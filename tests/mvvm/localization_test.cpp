@@ -466,7 +466,7 @@ TEST(LocalizationServiceTest, AFailingProviderAddsNothingAndTheOthersStillCount)
 }
 
 TEST_F(AddressableProviderTest, TheServiceMergesItsProvidersForTheCulture) {
-    auto& service = Localization::Current();
+    Localization service;
     service.AddDataProvider(std::make_shared<QXXmlAddressableDataProvider>("loc"));
     auto refresh = service.SetCultureInfo(CultureInfo("fr-CA"));
     for (int i = 0; i < 20 && !refresh.IsCompleted(); ++i) player.Tick(0.1f);

@@ -1,10 +1,9 @@
-#include "mvvm/qx_localized_image_in_addressable.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "mvvm/qx_localized_image_in_addressable.h"
 #include "platform/addressables/addressables.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -14,8 +13,8 @@
 
 namespace {
 
-using QX4Views::Localizations::QXLocalizedImageInAddressable;
 using platform::Addressables;
+using QX4Views::Localizations::QXLocalizedImageInAddressable;
 
 // One data provider with a fixed table.
 struct FixedProvider : platform::mvvm::IDataProvider {
@@ -57,7 +56,8 @@ class LocalizedImageTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LocalizedImageTest, AnImageValueIsShownWithoutALoad) {
-    auto sprite = std::make_shared<platform::Sprite>("star", "atlas", platform::SpriteRect{0, 0, 8, 8});
+    auto sprite =
+        std::make_shared<platform::Sprite>("star", "atlas", platform::SpriteRect{0, 0, 8, 8});
     localized->SetValue(sprite);
     EXPECT_EQ(image->sprite(), sprite);
     EXPECT_EQ(Addressables::LiveHandleCount(), 0);
@@ -108,6 +108,11 @@ TEST_F(LocalizedImageTest, TheKeyFollowsTheLocalizationTable) {
     auto provider = std::make_shared<FixedProvider>();
     provider->data = {{"flag", std::string("img/fr/flag")}};
     platform::mvvm::Localization::Current().AddDataProvider(provider);
+    // The shared service must not keep this test's provider for later tests.
+    struct Remove {
+        std::shared_ptr<FixedProvider> provider;
+        ~Remove() { platform::mvvm::Localization::Current().RemoveDataProvider(provider); }
+    } remove{provider};
     platform::mvvm::Localization::Current().Refresh();
     localized->SetKey("flag");
     Tick(3);

@@ -86,8 +86,9 @@ class Db {
 };
 
 // Runs the store's Init routine to its end, one advance per pseudo-frame.
-inline void InitStore(Qx::Utils::DataSync::StoreUtils<>& store, const std::filesystem::path& file,
-                      const std::string& table = "data_sync") {
+template <class Store>
+void InitStore(Store& store, const std::filesystem::path& file,
+               const std::string& table = "data_sync") {
     auto wait = store.Init(file.string(), table);
     while (wait.MoveNext()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

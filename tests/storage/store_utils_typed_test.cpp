@@ -42,10 +42,7 @@ void to_json(nlohmann::json& j, const Player& p) {
 class StoreUtilsTypedTest : public ::testing::Test {
   protected:
     void SetUp() override { platform::Log::SetConsole(false); }
-    void Init(StoreUtils<Player>& store) {
-        auto wait = store.Init(file.string(), "data_sync");
-        while (wait.MoveNext()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    void Init(StoreUtils<Player>& store) { storagetest::InitStore(store, file); }
 
     qxtest::TempDir dir;
     std::filesystem::path file = dir.path() / "typed.db";
