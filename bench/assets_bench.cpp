@@ -30,6 +30,7 @@
 #include "assets/asset_manager.h"
 #include "assets/path_tools.h"
 #include "assets/single_ab_loader.h"
+#include "bench/bench_process.h"
 #include "bench/bench_summary.h"
 #include "platform/archives/archive_manifest.h"
 #include "platform/archives/archive_writer.h"
@@ -100,30 +101,12 @@ std::string MakeSized(int megabytes) {
 
 // --- Peak memory ------------------------------------------------------------------
 
-long StatusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
-    return -1;
-}
-
-// Resets the kernel's peak resident size to the current one; false when the
-// kernel does not allow it.
-bool ResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
 template <class F>
 double PeakGrowthMiB(F&& work) {
-    if (!ResetPeak()) return -1;
-    long base = StatusKb("VmRSS");
+    if (!qxbench::ResetPeak()) return -1;
+    long base = qxbench::StatusKiB("VmRSS");
     work();
-    long peak = StatusKb("VmHWM");
+    long peak = qxbench::StatusKiB("VmHWM");
     return base < 0 || peak < 0 ? -1 : static_cast<double>(peak - base) / 1024.0;
 }
 

@@ -8,9 +8,9 @@
 //    and through DownloadRoutineHandlerFile, side by side with `curl -Z`
 //    (parallel transfers) fetching the same 500 files.
 // Every run starts from the same state on both sides: the old output is
-// deleted before the clock starts. The sides alternate, each measured
-// kRuns times in the same run of the program; the medians are compared and
-// reported through bench_summary.h. The peak resident memory of each of the
+// deleted before the clock starts. Each side is measured kRuns times, the
+// sides taking turns, in the same run of the program; the medians are
+// compared and reported through bench_summary.h. The peak resident memory of each of the
 // four routines on a 64 MB file is printed after the comparisons.
 //
 // Built by bench/CMakeLists.txt as download_bench; bench/run.sh and
@@ -19,9 +19,6 @@
 // memory runs one part, --only=threads or routines one kind of the 500 jobs
 // without its peer (for profiling).
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_summary.h"
 #include "core/qxgf_helper.h"
 #include "net/download_file_mac.h"
@@ -60,22 +58,9 @@ constexpr int kSmallCount = 500;
 constexpr size_t kSmallSize = 20 * 1024;
 constexpr int kRuns = 7;
 
-// Wall and CPU (user + system) seconds of one run.
-struct Sample {
-    double wall = 0;
-    double cpu = 0;
-    bool ok = true;
-};
-
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double SelfCpu() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
+using qxbench::Sample;
+using qxbench::SelfCpu;
+using qxbench::TimeChildren;
 
 // Times work done in this process: every thread of it counts for the CPU.
 Sample TimeHere(const std::function<bool()>& work) {
@@ -86,43 +71,6 @@ Sample TimeHere(const std::function<bool()>& work) {
     s.wall = std::chrono::duration<double>(Clock::now() - start).count();
     s.cpu = SelfCpu() - cpu;
     return s;
-}
-
-// Runs the programs one after another, each as a child process (no shell),
-// and times them together; the CPU is the children's own.
-Sample TimeChildren(const std::vector<std::vector<std::string>>& commands) {
-    Sample s;
-    auto start = Clock::now();
-    for (const auto& command : commands) {
-        std::vector<char*> argv;
-        for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, STDOUT_FILENO);
-                ::dup2(null, STDERR_FILENO);
-            }
-            ::execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
-            s.ok = false;
-        }
-        s.cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    }
-    s.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return s;
-}
-
-std::string Md5Of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return nettest::Md5Hex(bytes);
 }
 
 // The CDN: nginx with the files of every comparison, made once.
@@ -142,12 +90,14 @@ struct Cdn {
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         };
         if (withBig) {
-            write(nginx.root() / "big.bin", qxtest::HttpTestServer::MakeContent(kBigSize, 256));
-            bigMd5 = Md5Of(nginx.root() / "big.bin");
+            const std::string content = qxtest::HttpTestServer::MakeContent(kBigSize, 256);
+            write(nginx.root() / "big.bin", content);
+            bigMd5 = nettest::Md5Hex(content);
         }
         if (withMem) {
-            write(nginx.root() / "mem.bin", qxtest::HttpTestServer::MakeContent(kMemSize, 64));
-            memMd5 = Md5Of(nginx.root() / "mem.bin");
+            const std::string content = qxtest::HttpTestServer::MakeContent(kMemSize, 64);
+            write(nginx.root() / "mem.bin", content);
+            memMd5 = nettest::Md5Hex(content);
         }
         for (int i = 0; i < kSmallCount; ++i) {
             write(nginx.root() / "small" / (std::to_string(i) + ".bin"),
@@ -327,23 +277,6 @@ void CompareSmall(Cdn& cdn) {
                          c.wall, "at most 1.5x");
 }
 
-// Peak resident memory: VmHWM in KiB, after resetting it where the kernel allows.
-bool ResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-long ReadKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    }
-    return -1;
-}
-
 void RoutinePeakMemory(Cdn& cdn) {
     static const char* kNames[] = {"DownloadRoutine", "DownloadChunkRoutine",
                                    "DownloadRoutineHandlerFile",
@@ -360,13 +293,11 @@ void RoutinePeakMemory(Cdn& cdn) {
                                     : kind == 1 ? mac->DownloadChunkRoutine()
                                     : kind == 2 ? mac->DownloadRoutineHandlerFile()
                                                 : mac->DownloadRoutineHandlerFileDirect();
-        ResetPeak();
-        long before = ReadKiB("VmRSS:");
-        // Where the kernel keeps the old peak, the figure would say nothing.
-        bool reset = ReadKiB("VmHWM:") <= before + 1024;
+        bool reset = qxbench::ResetPeak();
+        long before = qxbench::StatusKiB("VmRSS");
         host->StartCoroutine(std::move(routine));
         TickUntil(player, [&] { return player.RunningRoutineCount() == 0; });
-        long peak = ReadKiB("VmHWM:");
+        long peak = qxbench::StatusKiB("VmHWM");
         const char* failed = mac->GetState() == DownloadMacState::Complete ? "" : " (failed)";
         if (reset) {
             std::printf("  %-34s %8.1f MiB%s\n", kNames[kind],

@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_summary.h"
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
@@ -125,13 +127,11 @@ double ReadAndHash(const fs::path& file, const std::string& expected) {
     return ms;
 }
 
-double OpensslDgst(const fs::path& file) {
-    std::string command = "openssl dgst -sha512 '" + file.string() + "' > /dev/null";
-    auto start = Clock::now();
-    int rc = std::system(command.c_str());
-    double ms = Ms(start);
-    if (rc != 0) std::fprintf(stderr, "openssl dgst failed\n");
-    return ms;
+// The peer, started without a shell; nullopt when it fails.
+std::optional<double> OpensslDgst(const fs::path& file) {
+    auto run = qxbench::TimeChildren({{"openssl", "dgst", "-sha512", file.string()}});
+    if (!run.ok) return std::nullopt;
+    return run.wall * 1000;
 }
 
 void CompareReadAndHash(const fs::path& file, const std::string& sha, const char* size) {
@@ -140,7 +140,12 @@ void CompareReadAndHash(const fs::path& file, const std::string& sha, const char
     std::vector<double> project, peer;
     for (int i = 0; i < kRuns; ++i) {
         project.push_back(ReadAndHash(file, sha));
-        peer.push_back(OpensslDgst(file));
+        auto dgst = OpensslDgst(file);
+        if (!dgst) {
+            std::fprintf(stderr, "openssl dgst failed: no comparison for the %s module\n", size);
+            return;
+        }
+        peer.push_back(*dgst);
     }
     qxbench::ReportTimes(std::string("read + SHA-512 of a stored ") + size + " module",
                          qxbench::Median(project), qxbench::Median(peer),

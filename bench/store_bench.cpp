@@ -6,7 +6,7 @@
 //   file with the table created, and both are checked to hold every row.
 // - The main thread's Set latency (p50, p99) while the loop writes, against
 //   the same Sets on a store whose loop is not running.
-// Each figure is the median of seven runs, the two sides alternating.
+// Each figure is the median of seven runs, the two sides taking turns.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
