@@ -122,4 +122,11 @@ const CatalogEntry* AddressableCatalog::Find(std::string_view address) const {
     return nullptr;
 }
 
+const CatalogEntry* AddressableCatalog::FindByKey(const std::string& key) const {
+    if (const CatalogEntry* entry = Find(key)) return entry;
+    for (auto& e : entries_)
+        if (e.HasKey(key)) return &e;
+    return nullptr;
+}
+
 }  // namespace platform

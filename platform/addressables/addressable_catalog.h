@@ -58,6 +58,9 @@ class AddressableCatalog {
     static AddressableCatalog Parse(std::string_view json);
 
     const CatalogEntry* Find(std::string_view address) const;
+    // The entry a load of `key` takes: the one of that address, else the
+    // first whose keys (guid, labels) hold it.
+    const CatalogEntry* FindByKey(const std::string& key) const;
     const std::vector<CatalogEntry>& Entries() const { return entries_; }
     const std::map<std::string, BundleInfo, std::less<>>& Bundles() const { return bundles_; }
 

@@ -341,7 +341,7 @@ int Addressables::FramesOf(const std::string& key) {
     } catch (...) {
         // The load itself reports the bad catalog.
     }
-    auto* e = s.catalog.Find(key);
+    auto* e = s.catalog.FindByKey(key);
     return e && e->frames >= 0 ? e->frames : s.settings.defaultLoadFrames;
 }
 
@@ -349,13 +349,7 @@ AssetPtr Addressables::LoadAssetNow(const std::string& key) {
     auto& s = S();
     EnsureCatalog();
     EnsureFactories();
-    const CatalogEntry* entry = s.catalog.Find(key);
-    if (!entry)
-        for (auto& e : s.catalog.Entries())
-            if (e.HasKey(key)) {
-                entry = &e;
-                break;
-            }
+    const CatalogEntry* entry = s.catalog.FindByKey(key);
     if (!entry) throw InvalidKeyException(key);
     if (auto it = s.loaded.find(entry->address); it != s.loaded.end())
         if (auto asset = it->second.lock(); asset && !asset->IsDestroyed()) return asset;

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/ui/placement.h"
 
@@ -17,27 +16,6 @@ ui::Vector3 ReadVector(const json& v) {
     for (auto& n : v)
         if (!n.is_number()) throw std::runtime_error("a position is three numbers");
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-// The world position and scale of object from the placements up its chain.
-void WorldOf(const Ref<SceneObject>& object, ui::Vector3& position, ui::Vector3& scale) {
-    position = {};
-    scale = ui::Vector3::One();
-    std::vector<Ref<SceneObject>> chain;
-    for (auto o = object; o; o = o->parent()) chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        auto p = (*it)->GetComponent<ui::Placement>();
-        if (!p) continue;
-        auto lp = p->localPosition();
-        auto ls = p->localScale();
-        position = {position.x + scale.x * lp.x, position.y + scale.y * lp.y,
-                    position.z + scale.z * lp.z};
-        scale = {scale.x * ls.x, scale.y * ls.y, scale.z * ls.z};
-    }
-}
-
-float Divide(float a, float b) {
-    return b == 0 ? a : a / b;
 }
 
 }  // namespace
@@ -61,14 +39,12 @@ Ref<SceneObject> PrefabAsset::Instantiate(const Ref<SceneObject>& parent,
                                           bool instantiateInWorldSpace) const {
     auto instance = ObjectTemplate::Instantiate(parent);
     if (!instance || !position_) return instance;
-    ui::Vector3 local = *position_;
-    if (instantiateInWorldSpace && parent) {
-        ui::Vector3 pp, ps;
-        WorldOf(parent, pp, ps);
-        local = {Divide(local.x - pp.x, ps.x), Divide(local.y - pp.y, ps.y),
-                 Divide(local.z - pp.z, ps.z)};
+    auto placement = ui::Placement::Of(instance);
+    if (instantiateInWorldSpace) {
+        placement->SetPosition(*position_);
+    } else {
+        placement->SetLocalPosition(*position_);
     }
-    ui::Placement::Of(instance)->SetLocalPosition(local);
     return instance;
 }
 

@@ -101,9 +101,34 @@ TEST_F(AddressablesTest, InstantiatesUnderTheParentInItsLocalSpaceAfterTheEntrys
     auto world = Addressables::InstantiateAsync("UI/Main.prefab", {parent, true});
     auto w = world.WaitForCompletion();
     EXPECT_EQ(ui::Placement::Of(w)->localPosition(), (ui::Vector3{0.1f - 10, 0.2f, 0.3f}));
+    // Under a turned and scaled parent the world position is still the template's.
+    auto turned = SceneObject::Create("Turned");
+    ui::Placement::Of(turned)->SetLocalPosition({10, 0, 0});
+    ui::Placement::Of(turned)->SetLocalRotationZ(90);
+    ui::Placement::Of(turned)->SetLocalScale({2, 2, 2});
+    auto inTurned = Addressables::InstantiateAsync("UI/Main.prefab", {turned, true});
+    auto t = ui::Placement::Of(inTurned.WaitForCompletion())->position();
+    EXPECT_NEAR(t.x, 0.1f, 1e-5f);
+    EXPECT_NEAR(t.y, 0.2f, 1e-5f);
+    EXPECT_NEAR(t.z, 0.3f, 1e-5f);
     Addressables::Release(handle);
     Addressables::Release(world);
+    Addressables::Release(inTurned);
     EXPECT_EQ(Addressables::LiveHandleCount(), 0);
+}
+
+// A load by a label takes the frames of the entry it finds, as one by address.
+TEST_F(AddressablesTest, ALoadByLabelTakesItsEntrysFrames) {
+    auto handle = Addressables::InstantiateAsync("ui", {});
+    for (int i = 0; i < 2; ++i) {
+        player.Tick(0.1f);
+        EXPECT_FALSE(handle.IsDone()) << i;
+    }
+    player.Tick(0.1f);
+    ASSERT_TRUE(handle.IsDone());
+    EXPECT_EQ(handle.Status(), AsyncOperationStatus::Succeeded);
+    EXPECT_EQ(handle.Result()->name(), "Main (Clone)");
+    Addressables::Release(handle);
 }
 
 TEST_F(AddressablesTest, WaitForCompletionFinishesWithoutAFrame) {
