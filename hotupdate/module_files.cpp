@@ -132,6 +132,22 @@ std::optional<DigestedBytes> ReadWhileHashing(OpenFile& f) {
     return out;
 }
 
+// The open file's bytes: one allocation of the announced size, filled by as
+// few reads as the kernel allows; a file that shrank meanwhile gives what is
+// there.
+std::optional<Bytes> ReadAll(OpenFile& f) {
+    Bytes data = Allocate(f.size);
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ReadSome(f.in.fd, data.data() + got, data.size() - got);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    data.resize(got);
+    return data;
+}
+
 }  // namespace
 
 std::filesystem::path InternalFile(std::string_view name) {
@@ -141,26 +157,14 @@ std::filesystem::path InternalFile(std::string_view name) {
 std::optional<Bytes> ReadBytes(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     auto f = OpenRegular(file, maxBytes);
     if (!f) return std::nullopt;
-    // One allocation of the announced size, filled by as few reads as the
-    // kernel allows; a file that shrank meanwhile gives what is there.
-    Bytes data = Allocate(f->size);
-    size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = ReadSome(f->in.fd, data.data() + got, data.size() - got);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    data.resize(got);
-    return data;
+    return ReadAll(*f);
 }
 
 std::optional<DigestedBytes> ReadStoredDigested(const std::filesystem::path& file) {
     auto f = OpenRegular(file, HotUpdateInfo::maxStoredFileBytes);
     if (!f) return std::nullopt;
     if (f->size >= kPipelinedBytes) return ReadWhileHashing(*f);
-    f.reset();
-    auto bytes = ReadStored(file);
+    auto bytes = ReadAll(*f);
     if (!bytes) return std::nullopt;
     Sha512 hash;
     hash.Update(bytes->data(), bytes->size());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -70,9 +69,10 @@ struct DownloadFileMac::RunTransfer {
     // The unit's size limit (0: none), for an answer without a length.
     std::int64_t maxBytes = 0;
     // A new body of at most one block is held in `buffer` and written to a
-    // new temporary file only once it is whole (WriteHeld); `fresh` says how
-    // that file is made (OpenFresh, or CreateEmpty as for a missing file).
+    // new temporary file only once it is whole (WriteHeld).
     bool held = false;
+    // How a new temporary file is made (OpenNew): deleted and created again
+    // in one step, or created as a missing one is.
     bool fresh = false;
 
     void FlushBuffer() {
@@ -130,15 +130,19 @@ struct DownloadFileMac::RunTransfer {
         }
     }
 
-    // The held body into its new temporary file, as the transfer would have
-    // written it.
-    void WriteHeld() {
+    void OpenNew() {
         if (fresh) {
             file.OpenFresh(temp);
         } else {
             TempFile::CreateEmpty(temp);
             file.OpenAppend(temp);
         }
+    }
+
+    // The held body into its new temporary file, as the transfer would have
+    // written it.
+    void WriteHeld() {
+        OpenNew();
         file.Write(buffer);
         file.Close();
         buffer = {};
@@ -266,7 +270,6 @@ bool DownloadFileMac::Transfer(bool mayHold) {
 
     transfer_ = std::make_unique<RunTransfer>();
     RunTransfer& transfer = *transfer_;
-    if (!unit.md5.empty()) transfer.md5 = std::make_unique<Md5Stream>();
     transfer.maxBytes = unit.maxBytes;
     bool answered = false;
     bool lengthFailed = false;
@@ -284,6 +287,8 @@ bool DownloadFileMac::Transfer(bool mayHold) {
             lengthFailed = true;
             return false;
         }
+        // After the length step, which may take the MD5 from the answer.
+        if (!unit.md5.empty()) transfer.md5 = std::make_unique<Md5Stream>();
         _state.store(DownloadMacState::Download);
         transfer.temp = TempPath();
         if (std::string reason = OverLimit(unit.size); !reason.empty()) {
@@ -295,30 +300,20 @@ bool DownloadFileMac::Transfer(bool mayHold) {
         // file for a body of at most one block may wait until the body is
         // whole (not for an archive: its extraction stays on this thread).
         const bool hold = mayHold && unit.size > 0 &&
-                          unit.size <= static_cast<std::int64_t>(DOWNLOAD_BLOCK) &&
-                          (unit.unzipPath.empty() || !unit.isUnzip);
+                          unit.size <= static_cast<std::int64_t>(DOWNLOAD_BLOCK) && !WillUnzip();
         // A block, or less for a smaller body: a buffer of a whole block is
         // mapped and unmapped by the allocator each time.
         transfer.buffer.reserve(unit.size >= 0 ? std::min<std::size_t>(DOWNLOAD_BLOCK, unit.size)
                                                : DOWNLOAD_BLOCK);
         try {
-            if (unit.clearTempFile) {
-                // Deleted and created again, in one step.
-                if (hold) {
-                    transfer.held = transfer.fresh = true;
-                } else {
-                    transfer.file.OpenFresh(transfer.temp);
-                }
-                transfer.plan = RunTransfer::Plan::ReadFirst;
-                return true;
-            }
-            std::int64_t have = TempFile::SizeOf(transfer.temp);
+            // With clearTempFile the file is new whatever stands there.
+            std::int64_t have = unit.clearTempFile ? -1 : TempFile::SizeOf(transfer.temp);
             if (have < 0) {
+                transfer.fresh = unit.clearTempFile;
                 if (hold) {
                     transfer.held = true;
                 } else {
-                    TempFile::CreateEmpty(transfer.temp);
-                    transfer.file.OpenAppend(transfer.temp);
+                    transfer.OpenNew();
                 }
                 transfer.plan = RunTransfer::Plan::ReadFirst;
                 return true;
@@ -530,9 +525,13 @@ void DownloadFileMac::DelectDir(const fs::path& srcPath) {
     }
 }
 
+bool DownloadFileMac::WillUnzip() const {
+    return !_downUnit->unzipPath.empty() && _downUnit->isUnzip;
+}
+
 bool DownloadFileMac::Unzip() {
     const DownloadUnit& unit = *_downUnit;
-    if (unit.unzipPath.empty() || !unit.isUnzip) return true;
+    if (!WillUnzip()) return true;
     try {
         DelectDir(unit.unzipPath);
         const DownloadSettings settings = Settings();

@@ -128,6 +128,8 @@ class DownloadFileMac : public std::enable_shared_from_this<DownloadFileMac> {
     // written; it stands for the file when it saw exactly the file's length.
     bool CheckMd5(const Md5Stream* streamed = nullptr);
     static std::string GetMD5HashFromFile(const std::filesystem::path& path);
+    // Whether the unit asks for its file to be extracted.
+    bool WillUnzip() const;
     bool Unzip();
     void DownloadRoutineEnd(const Md5Stream* streamed = nullptr);
     // Why a file of `length` bytes is past the unit's maxBytes; empty when

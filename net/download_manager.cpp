@@ -3,7 +3,6 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
-#include <optional>
 #include <utility>
 
 #include "core/catchable_enumerator.h"
@@ -36,20 +35,24 @@ constexpr std::int64_t kLaneBacklogBytes = 16 << 20;
 // and its data moves between processors, and 500 small files cost more than
 // twice what they cost on one thread. The lane outlives the workers that post
 // to it, and at exit writes what they handed over before it goes.
-struct DownloadPoolAtExit {
-    Core::ThreadPool lane{1, "DownloadFileLane: work failed: ", "DownloadFileLane: work failed"};
-    std::atomic<std::int64_t> laneBacklogBytes{0};
-    std::optional<Core::ThreadPool> pool{
-        std::in_place, kDownloadThreads,
-        "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed"};
-    ~DownloadPoolAtExit() {
-        platform::HttpShutdown::Begin();
-        pool.reset();
+struct FileLane {
+    Core::ThreadPool pool{1, "DownloadFileLane: work failed: ", "DownloadFileLane: work failed"};
+    ~FileLane() {
         std::promise<void> drained;
         std::future<void> written = drained.get_future();
-        lane.Post([&drained] { drained.set_value(); });
+        pool.Post([&drained] { drained.set_value(); });
         written.wait();
     }
+};
+
+// Members end in reverse order: the workers are joined before the lane
+// drains, and the lane's tasks still find the backlog count.
+struct DownloadPoolAtExit {
+    std::atomic<std::int64_t> laneBacklogBytes{0};
+    FileLane lane;
+    Core::ThreadPool pool{kDownloadThreads,
+                          "DownloadThreadPool: work failed: ", "DownloadThreadPool: work failed"};
+    ~DownloadPoolAtExit() { platform::HttpShutdown::Begin(); }
 };
 
 DownloadPoolAtExit& DownloadThreads() {
@@ -169,7 +172,7 @@ DownloadManager::Started DownloadManager::StartThreadJob(const DownloadUnitPtr& 
         Debug(std::string(name) + " : allJob TryAdd false" + info->downUrl);
         return Started::Refused;
     }
-    DownloadThreads().pool->Post(
+    DownloadThreads().pool.Post(
         [tables = tables_, mac, done = std::move(done)] { RunThreadJob(tables, mac, done); });
     return Started::Started;
 }
@@ -220,7 +223,7 @@ void DownloadManager::RunThreadJob(const std::shared_ptr<Tables>& tables,
     }
     const std::int64_t bytes = unit->size;
     threads.laneBacklogBytes.fetch_add(bytes);
-    threads.lane.Post([tables, mac, key = std::move(key), done, bytes, &threads] {
+    threads.lane.pool.Post([tables, mac, key = std::move(key), done, bytes, &threads] {
         threads.laneBacklogBytes.fetch_sub(bytes);
         EndThreadJob(*tables, mac, key, Contained(*mac, [&] { mac->FinishHeld(); }), done);
     });

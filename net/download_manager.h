@@ -29,7 +29,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "core/mono_singleton.h"
 #include "net/download_after_error_info.h"

@@ -8,15 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace QXGameFramework::Download {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kMoveBlock = 262144;
 
 [[noreturn]] void Throw(const std::string& what, const fs::path& path, int error) {
     throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));

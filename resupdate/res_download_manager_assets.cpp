@@ -133,15 +133,13 @@ void ResDownloadManager::DownloadAsset(const std::string& configName, const std:
     auto table = Table(configName);
     if (configName.empty() || resName.empty() || !table || !ResPathGuard::IsPlainName(configName))
         return badName();
-    const CSVTable::DataObject* found = nullptr;
     std::optional<ResTableRows::Resource> res;
     for (const auto& [key, row] : *table) {
         if (!ResTableRows::IsDataKey(key) || row->GetValue("Name") != resName) continue;
         res = ResTableRows::ResourceRow(Root(), key, *row);
-        if (res) found = row.get();
         break;
     }
-    if (!found) return badName();
+    if (!res) return badName();
     int downloadID = 0;
     if (!Extensions::IntTryParse(res->key, downloadID)) {
         platform::Log::Warning("ResDownloadManager row " + res->key +
