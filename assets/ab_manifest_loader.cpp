@@ -46,6 +46,7 @@ platform::Routine ABManifestLoader::LoadMainifestFileLocal() {
     // Loaded once per run: a second start (a re-created archive manager)
     // must not replace the open manifest archive with a refused second open.
     if (_IsLoadFinish || (_ManifestBundle && _ManifestBundle->IsOpen())) co_return;
+    _IsLoadFailed = false;  // an earlier attempt's failure is not this one's
     _ManifestBundle = platform::PackedArchive::LoadFromFile(_StrManifestPath);
     co_yield nullptr;
     if (_ManifestBundle) {

@@ -65,9 +65,11 @@ SpriteRect RectOf(const json& sprite) {
     return r;
 }
 
-int IntOf(const json& meta, const char* member) {
+// A whole-number member, or 0 when it is missing or of another kind.
+template <class T = int>
+T IntOf(const json& meta, const char* member) {
     auto it = meta.find(member);
-    return it != meta.end() && it->is_number_integer() ? it->get<int>() : 0;
+    return it != meta.end() && it->is_number_integer() ? it->get<T>() : 0;
 }
 
 bool ValidSprites(const json& meta) {
@@ -140,7 +142,7 @@ struct PackedArchive::Impl {
         if (e.type == TextAsset::kTypeTag) {
             asset = std::make_shared<TextAsset>(e.name, std::move(data));
         } else if (e.type == AudioClip::kTypeTag) {
-            long long samples = e.meta.value("samples", 0ll);
+            long long samples = IntOf<long long>(e.meta, "samples");
             asset =
                 std::make_shared<AudioClip>(e.name, IntOf(e.meta, "frequency"),
                                             IntOf(e.meta, "channels"), samples, std::move(data));
@@ -213,7 +215,8 @@ std::shared_ptr<PackedArchive> PackedArchive::Open(Bytes bytes) {
     std::string text;
     if (!ReadZipFile(impl->zip, kIndexName, text)) return nullptr;
     auto index = json::parse(text, nullptr, false);
-    if (index.is_discarded() || !index.is_object() || index.value("format", 0) != 1) return nullptr;
+    if (index.is_discarded() || !index.is_object() || IntOf<long long>(index, "format") != 1)
+        return nullptr;
     auto name = index.find("name");
     auto entries = index.find("entries");
     if (name == index.end() || !name->is_string() || name->get<std::string>().empty() ||

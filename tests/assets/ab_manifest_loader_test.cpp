@@ -77,7 +77,16 @@ TEST_F(ABManifestLoaderTest, AMissingManifestLogsAtInformationLevelAndNeverFinis
         kManifest +
         "/LoadMainifestFileLocal()/下载出错，请检查！ _StrManifestPath=" + loader->ManifestPath()));
     for (const auto& l : log.Lines()) EXPECT_NE(l.level, platform::LogLevel::Error) << l.text;
+    EXPECT_TRUE(loader->IsLoadFailed());
     loader->Dispose();  // nothing was opened: nothing happens
+
+    // Once the file is there, a new attempt is not taken as failed meanwhile.
+    WriteManifest({Entry("ui/main.ab")});
+    Runner().StartCoroutine(loader->LoadMainifestFileLocal());
+    EXPECT_FALSE(loader->IsLoadFailed());
+    Tick(2);
+    EXPECT_TRUE(loader->IsLoadFinish());
+    EXPECT_FALSE(loader->IsLoadFailed());
 }
 
 TEST_F(ABManifestLoaderTest, AManifestArchiveWithoutItsObjectFinishesWithoutAManifest) {

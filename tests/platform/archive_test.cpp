@@ -204,6 +204,7 @@ TEST(PackedArchiveTest, DamagedOrHostileImagesDoNotOpen) {
         {"no index", Zip({{"p", "x"}})},
         {"index not JSON", Zip({{"index.json", "{nope"}})},
         {"wrong format", Zip({{"index.json", R"({"format":2,"name":"a","entries":[]})"}})},
+        {"format as text", Zip({{"index.json", R"({"format":"1","name":"a","entries":[]})"}})},
         {"no name", Zip({{"index.json", R"({"format":1,"name":"","entries":[]})"}})},
         {"payload missing",
          Zip({{"index.json", R"({"format":1,"name":"a","entries":[)" + entryOk + "]}"}})},
@@ -213,6 +214,16 @@ TEST(PackedArchiveTest, DamagedOrHostileImagesDoNotOpen) {
                              R"("sprites":[{"name":"s","rect":[0,"x",1,1]}]}]})"}})},
     };
     for (auto& c : cases) EXPECT_EQ(PackedArchive::LoadFromMemory(c.bytes), nullptr) << c.what;
+
+    // A member of the wrong kind counts as missing, as for the other figures.
+    auto clip = PackedArchive::LoadFromMemory(
+        Zip({{"index.json", R"({"format":1,"name":"a","entries":[{"name":"C","type":"audio",)"
+                            R"("file":"p","samples":"x","frequency":"y"}]})"},
+             {"p", "pcm"}}));
+    ASSERT_NE(clip, nullptr);
+    auto c = clip->LoadAsset<AudioClip>("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->samples(), 0);
 
     // Past the size budgets: the image, and one payload once inflated.
     auto saved = ArchiveLimits::maxArchiveBytes;
