@@ -64,6 +64,9 @@ class AddressableOperation : public AsyncOperation,
     void MarkReleased() {
         released_ = true;
         ClearResult();
+        // A released operation reports to nobody; its callbacks hold its
+        // handles, so keeping them would keep it alive for good.
+        completed_.clear();
     }
     // Run once when the handle is released (an instance destroys itself).
     void SetOnRelease(std::function<void()> fn) { onRelease_ = std::move(fn); }

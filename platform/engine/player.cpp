@@ -1,12 +1,11 @@
 #include "platform/engine/player.h"
 
-#include "platform/engine/screen.h"
-
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
 
 #include "platform/engine/log.h"
+#include "platform/engine/screen.h"
 
 namespace platform {
 namespace {
@@ -91,8 +90,10 @@ int Player::Run(int targetFrameRate, double maxSeconds) {
     using clock = std::chrono::steady_clock;
     // The game may change the rate while it runs (Application::SetTargetFrameRate).
     Application::SetTargetFrameRate(targetFrameRate);
-    auto frameOf = [] {
-        return std::chrono::duration<double>(1.0 / std::max(1, Application::targetFrameRate()));
+    // A rate of 0 or less (-1: the platform's default) runs at the given rate.
+    auto frameOf = [targetFrameRate] {
+        int rate = Application::targetFrameRate();
+        return std::chrono::duration<double>(1.0 / std::max(1, rate > 0 ? rate : targetFrameRate));
     };
     auto frame = frameOf();
     auto start = clock::now();

@@ -117,6 +117,23 @@ TEST_F(AddressablesTest, InstantiatesUnderTheParentInItsLocalSpaceAfterTheEntrys
     EXPECT_EQ(Addressables::LiveHandleCount(), 0);
 }
 
+// A handle released before its operation completed frees the operation, and
+// its Completed callback never runs.
+TEST_F(AddressablesTest, AHandleReleasedWhilePendingFreesItsOperation) {
+    std::weak_ptr<AddressableOperation> state;
+    bool called = false;
+    {
+        auto handle = Addressables::InstantiateAsync("UI/Main.prefab", {});
+        handle.Completed([&](const auto&) { called = true; });
+        state = handle.OperationState();
+        Addressables::Release(handle);
+    }
+    for (int i = 0; i < 4; ++i) player.Tick(0.1f);
+    EXPECT_TRUE(state.expired());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Addressables::LiveHandleCount(), 0);
+}
+
 // A load by a label takes the frames of the entry it finds, as one by address.
 TEST_F(AddressablesTest, ALoadByLabelTakesItsEntrysFrames) {
     auto handle = Addressables::InstantiateAsync("ui", {});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/player.h"
+#include "platform/engine/screen.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -261,6 +262,27 @@ TEST_F(EngineTest, SendMessageAndPostedWorkRunOnTheMainThread) {
     qxtest::LogCapture log;
     EXPECT_FALSE(SendMessage("Receiver", "Missing", ""));
     EXPECT_TRUE(log.Contains("Missing"));
+}
+
+// A game that asks for the platform's default rate (-1) keeps running at the
+// player's rate: 10 frames end well inside the deadline (at 1 per second they
+// would not).
+TEST_F(EngineTest, ADefaultFrameRateRequestKeepsThePlayersRate) {
+    class Asker : public Behaviour {
+      public:
+        Player* player = nullptr;
+        int frames = 0;
+
+      protected:
+        void Update() override {
+            Application::SetTargetFrameRate(-1);
+            if (++frames == 10) player->RequestQuit(0);
+        }
+    };
+    auto asker = SceneObject::Create("Asker")->AddComponent<Asker>();
+    asker->player = &player;
+    EXPECT_EQ(player.Run(60, 5.0), 0);
+    EXPECT_EQ(asker->frames, 10);
 }
 
 TEST(Prefs, SaveIsAtomicAndSurvivesReload) {
