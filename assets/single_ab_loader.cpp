@@ -69,17 +69,19 @@ platform::Routine SingleABLoader::LoadAssetBundleLocalAsync() {
     auto self = weak_from_this().lock();  // a group may let go of the loader meanwhile
     OpeningMark opening(_Opening);
     auto request = platform::WebRequest::Get(_ABPath);
+    // An archive past the budget is refused while it is read, not after.
+    request->SetMaxBodyBytes(AssetSettings::maxArchiveBytes);
     request->Send();
     co_yield request;
+    if (request->BodyLimitExceeded()) {
+        Error("/LoadAssetBundleLocal() 下载出错，请检查！ AssetBundle URL: " + _ABPath);
+        co_return;
+    }
     if (request->result() != platform::WebRequest::Result::Success) {
         platform::Log::Error(request->Error() + _ABPath);
         co_return;
     }
     const std::string& body = request->Data();
-    if (body.size() > AssetSettings::maxArchiveBytes) {
-        Error("/LoadAssetBundleLocal() 下载出错，请检查！ AssetBundle URL: " + _ABPath);
-        co_return;
-    }
     Bytes bytes(body.begin(), body.end());
     request.reset();
     PathTools::DecryptAB(bytes);

@@ -8,6 +8,7 @@
 
 #include "assets/ab_info.h"
 #include "assets/asset_loader.h"
+#include "assets/asset_settings.h"
 #include "assets_fixture.h"
 #include "platform/archives/sprite.h"
 #include "platform/archives/text_asset.h"
@@ -111,6 +112,26 @@ TEST_F(SingleABLoaderTest, AFileNotDescrambledFailsToOpenBothWays) {
                        loader->GetDownLoadPath();
     ASSERT_TRUE(TickUntil([&] { return ErrorLogged(text); }));
     EXPECT_FALSE(called);
+}
+
+// An archive past the size budget opens neither way, each with its line.
+TEST_F(SingleABLoaderTest, AnArchivePastTheBudgetFailsToOpenBothWays) {
+    WriteMain();
+    const auto saved = AssetSettings::maxArchiveBytes;
+    AssetSettings::maxArchiveBytes = std::filesystem::file_size(Root() / "ui/main.ab") - 1;
+    auto loader = std::make_shared<SingleABLoader>("ui/main.ab", DelegateLoadComplete{});
+    loader->LoadAssetBundleLocalSync();
+    EXPECT_FALSE(loader->IsOpen());
+    EXPECT_TRUE(ErrorLogged(kLoader +
+                            "/LoadAssetBundleLocalSyncByInternal() 下载出错，请检查！ "
+                            "AssetBundle URL: " +
+                            loader->GetDownLoadPath()));
+    Runner().StartCoroutine(loader->LoadAssetBundleLocalAsync());
+    std::string text = kLoader + "/LoadAssetBundleLocal() 下载出错，请检查！ AssetBundle URL: " +
+                       loader->GetDownLoadPath();
+    EXPECT_TRUE(TickUntil([&] { return ErrorLogged(text); }));
+    EXPECT_FALSE(loader->IsOpen());
+    AssetSettings::maxArchiveBytes = saved;
 }
 
 TEST_F(SingleABLoaderTest, SyncOpenTakesOffTheFileUrlPrefix) {
