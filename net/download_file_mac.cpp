@@ -1,7 +1,6 @@
 #include "net/download_file_mac.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <system_error>

@@ -98,6 +98,8 @@ TEST_F(LocalizedImageTest, MissingAddressesAndOtherValues) {
 
     localized->SetValue(42);
     EXPECT_TRUE(log.Contains("invalid value int 42 for the localized image on Flag"));
+    localized->SetValue(std::int64_t{7});
+    EXPECT_TRUE(log.Contains("invalid value long 7 for the localized image on Flag"));
     EXPECT_EQ(image->sprite()->rect().x, 64);
     localized->SetValue(std::any());
     EXPECT_EQ(image->sprite()->rect().x, 64);

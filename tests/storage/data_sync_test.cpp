@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <string>
@@ -680,6 +681,19 @@ TEST(DataSyncEventTest, ConcurrentAddAndRemove) {
     int calls = 0;
     event.Raise(calls);
     EXPECT_EQ(calls, kThreads * kEach / 2);
+}
+
+// The values sent: a float as its shortest text whatever the C locale says
+// of decimal points, bytes as standard Base64.
+TEST(DataSyncCommonTest, ValuesGoOutAsTheirShortestTextAndBase64) {
+    EXPECT_EQ(DataSyncCommon::ToJson(DataValue(Bytes{0, 1, 2, 255})).get<std::string>(),
+              "AAEC/w==");
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    const std::string sent = DataSyncCommon::ToJson(DataValue(0.1f)).dump();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(sent, "0.1");
 }
 
 }  // namespace
