@@ -14,14 +14,31 @@ namespace QXGameFramework::AssetHelper {
 namespace {
 const std::string kBuiltInKey = QX_ARCHIVE_KEY;
 constexpr std::uint64_t kMaxArchiveBytes = 512ull << 20;
+constexpr std::uint64_t kMaxExpandedBytes = 512ull << 20;
+constexpr std::uint64_t kMaxTableBytes = 64ull << 20;
+
+// A positive whole number of bytes, or an error line naming the setting.
+void ApplyBytes(const nlohmann::json& settings, const char* name, std::uint64_t& value) {
+    auto it = settings.find(name);
+    if (it == settings.end()) return;
+    if (it->is_number_integer() && it->get<long long>() > 0)
+        value = it->get<std::uint64_t>();
+    else
+        platform::Log::Error(std::string("AssetSettings: ") + name +
+                             " must be a positive whole number");
+}
 }  // namespace
 
 std::string AssetSettings::archiveKey = kBuiltInKey;
 std::uint64_t AssetSettings::maxArchiveBytes = kMaxArchiveBytes;
+std::uint64_t AssetSettings::maxExpandedBytes = kMaxExpandedBytes;
+std::uint64_t AssetSettings::maxTableBytes = kMaxTableBytes;
 
 void AssetSettings::Reset() {
     archiveKey = kBuiltInKey;
     maxArchiveBytes = kMaxArchiveBytes;
+    maxExpandedBytes = kMaxExpandedBytes;
+    maxTableBytes = kMaxTableBytes;
 }
 
 void AssetSettings::Apply(const nlohmann::json& settings) {
@@ -34,12 +51,9 @@ void AssetSettings::Apply(const nlohmann::json& settings) {
                 "AssetSettings: archiveKey must be ASCII letters and digits; the built-in key "
                 "stays");
     }
-    if (auto it = settings.find("maxArchiveBytes"); it != settings.end()) {
-        if (it->is_number_integer() && it->get<long long>() > 0)
-            maxArchiveBytes = it->get<std::uint64_t>();
-        else
-            platform::Log::Error("AssetSettings: maxArchiveBytes must be a positive whole number");
-    }
+    ApplyBytes(settings, "maxArchiveBytes", maxArchiveBytes);
+    ApplyBytes(settings, "maxExpandedBytes", maxExpandedBytes);
+    ApplyBytes(settings, "maxTableBytes", maxTableBytes);
 }
 
 bool AssetSettings::IsValidKey(const std::string& key) {

@@ -19,11 +19,17 @@ struct AssetSettings {
     static std::string archiveKey;
     // Largest archive file that a loader reads into memory.
     static std::uint64_t maxArchiveBytes;
+    // Most that the payloads of one archive a loader opens may inflate to in
+    // all, a payload counted once for each entry that names it.
+    static std::uint64_t maxExpandedBytes;
+    // Largest CSV file that CSVDataHelper reads.
+    static std::uint64_t maxTableBytes;
 
     static void Reset();
     // Applies the overrides of a settings object ("archiveKey",
-    // "maxArchiveBytes"); unknown names are ignored, values of the wrong type
-    // or an invalid key are logged (never the key itself) and ignored.
+    // "maxArchiveBytes", "maxExpandedBytes", "maxTableBytes"); unknown names
+    // are ignored, values of the wrong type or an invalid key are logged
+    // (never the key itself) and ignored.
     static void Apply(const nlohmann::json& settings);
     // A key is 1 to 255 ASCII letters and digits.
     static bool IsValidKey(const std::string& key);

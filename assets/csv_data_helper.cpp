@@ -1,11 +1,14 @@
 #include "assets/csv_data_helper.h"
 
+#include <cstdint>
 #include <fstream>
-#include <iterator>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "assets/asset_manager.h"
+#include "assets/asset_settings.h"
 #include "assets/path_tools.h"
 #include "platform/addressables/addressables.h"
 #include "platform/archives/text_asset.h"
@@ -16,11 +19,23 @@ namespace QXGameFrameworkHelper::CSV {
 namespace {
 
 namespace fs = std::filesystem;
+using QXGameFramework::AssetHelper::AssetSettings;
+using QXGameFramework::AssetHelper::PathTools;
 
-// A name that stays inside its folder: no separator and no "..".
-bool IsPlainName(const std::string& name) {
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos;
+// A name joined to its folder stays under it: it is not absolute and no
+// component of it (between either kind of separator) is "..". Sub-folders
+// ("sub/items") and dots inside a name ("items..v2") are fine.
+bool StaysInFolder(const std::string& name) {
+    if (name.empty()) return true;
+    if (name.front() == '/' || name.front() == '\\' || fs::path(name).is_absolute()) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (std::string_view(name).substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::unique_ptr<CSVTable> Parse(const std::string& tableName, const std::string& text,
@@ -42,20 +57,33 @@ std::unique_ptr<CSVTable> CSVDataHelper::LoadFile(const fs::path& path, bool dec
         platform::Log::Error("Load err" + path.string());
         return nullptr;
     }
+    // The size is read before the file: a table past the budget is never
+    // read at all.
+    const std::uintmax_t size = fs::file_size(path);  // raises on failure
+    if (size > AssetSettings::maxTableBytes) {
+        platform::Log::Error("Load err" + path.string() + " is larger than the table limit of " +
+                             std::to_string(AssetSettings::maxTableBytes) + " bytes");
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("CSVDataHelper: cannot open " + path.string());
-    QXGameFramework::AssetHelper::Bytes bytes((std::istreambuf_iterator<char>(in)),
-                                              std::istreambuf_iterator<char>());
+    // Read once, straight into the text the parser reads; a file that grew
+    // since its size was taken is read up to that size.
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) throw std::runtime_error("CSVDataHelper: cannot read " + path.string());
+    text.resize(static_cast<size_t>(in.gcount()));
     in.close();
-    if (decrypt) QXGameFramework::AssetHelper::PathTools::DecryptFull(bytes);
-    return Parse(path.string(), std::string(bytes.begin(), bytes.end()), logErrors);
+    if (decrypt)
+        PathTools::DecryptFull(
+            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    return Parse(path.string(), text, logErrors);
 }
 
 std::unique_ptr<CSVTable> CSVDataHelper::Load(const std::string& name,
                                               const std::string& fullDirPath, bool decrypt,
                                               const std::string& suffix) {
-    if (!IsPlainName(name + suffix)) {
+    if (!StaysInFolder(name + suffix)) {
         platform::Log::Error("CSVDataHelper: refused table name " + name + suffix);
         return nullptr;
     }
@@ -72,7 +100,7 @@ void CSVDataHelper::Save(const CSVTable* table, const std::string& name,
         platform::Log::Error("The table is null.");
         return;
     }
-    if (!IsPlainName(name)) {
+    if (!StaysInFolder(name + suffixCSV)) {
         platform::Log::Error("CSVDataHelper: refused table name " + name);
         return;
     }
@@ -134,8 +162,9 @@ platform::mvvm::Task<std::shared_ptr<CSVTable>> CSVDataHelper::LoadFromAddressab
         error = std::make_exception_ptr(std::runtime_error("no text asset at " + fileName));
     platform::Addressables::Release(handle);
     if (error) std::rethrow_exception(error);
+    // A text the parser refuses (logged by the parser) completes with no
+    // table, as the parser gives none.
     std::shared_ptr<CSVTable> table = CSVTable::CreateTable(fileName, text);
-    if (!table) throw std::runtime_error("the table at " + fileName + " cannot be read");
     co_return table;
 }
 

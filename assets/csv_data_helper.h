@@ -11,9 +11,12 @@
 //
 // The table parser logs its own refusals. Of the two file loads, the one by
 // folder and name also logs any other failure of the parse; the one by full
-// path returns nothing without a line. A table name (the name of Load by
-// folder and of Save) holding a path separator or ".." is refused with an
-// error line: it would leave the folder. Save writes a temporary file and
+// path returns nothing without a line. A file is read once, under the size
+// budget AssetSettings::maxTableBytes; a larger one is not read and gives
+// nothing, with a "Load err" line. A table name (the name of Load by folder
+// and of Save) is joined to the folder, so it may name a sub-folder; an
+// absolute name or one with a ".." component is refused with an error line:
+// it would leave the folder. Save writes a temporary file and
 // renames it over the old one, so a failed save never leaves half a table;
 // it never scrambles. File-system errors reach the caller.
 //
@@ -53,8 +56,8 @@ class CSVDataHelper : public QXGameFramework::Core::MonoSingleton<CSVDataHelper>
                                                   const std::string& objectName, bool ifCache);
 
     // Completes with the table of the addressable text asset at address
-    // fileName; faults when the load or the parse fails. The load handle is
-    // released on every path.
+    // fileName, or with null when the parser refuses the text; faults when
+    // the load fails. The load handle is released on every path.
     platform::mvvm::Task<std::shared_ptr<CSVTable>> LoadFromAddressable(std::string fileName);
 
   private:

@@ -55,23 +55,19 @@ platform::Routine MultiABMgr::Load(std::string abName, DelegateLoadComplete call
             // request hears of it once it has ended.
             while (loader->IsOpening()) co_yield nullptr;
             if (loader->IsOpen()) OnSingleABLoaded(abName);
-        } else if (loader->IsOpen()) {
-            OnSingleABLoaded(abName);
         } else {
+            // Open or failed: the loader's open runs again. On an open
+            // archive the engine refuses the second open; the loader logs it,
+            // keeps its cache and calls nothing.
             co_yield loader->LoadAssetBundleLocalAsync();
         }
         co_return;
     }
-    if (ABInfo::HasInstance()) {
-        auto& registry = ABInfo::GetInstance()->AllLoadBundle;
-        if (auto other = registry.find(abName); other != registry.end()) {
-            // Opened (or being opened) by another group: nothing is created.
-            auto loader = other->second;
-            co_yield nullptr;
-            while (loader->IsOpening()) co_yield nullptr;
-            if (loader->IsOpen()) OnSingleABLoaded(abName);
-            co_return;
-        }
+    if (ABInfo::HasInstance() && ABInfo::GetInstance()->AllLoadBundle.contains(abName)) {
+        // Opened (or being opened) by another group: this group cannot load
+        // from it, so nothing is created and nothing is told; one frame.
+        co_yield nullptr;
+        co_return;
     }
     std::weak_ptr<MultiABMgr> group = self;
     auto loader = std::make_shared<SingleABLoader>(abName, [group](const std::string& name) {

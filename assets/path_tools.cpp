@@ -100,6 +100,11 @@ Bytes& PathTools::DecryptAB(Bytes& bytes) {
 }
 
 Bytes& PathTools::DecryptFull(Bytes& bytes) {
+    DecryptFull(std::span<std::uint8_t>(bytes));
+    return bytes;
+}
+
+std::span<std::uint8_t> PathTools::DecryptFull(std::span<std::uint8_t> bytes) {
     Scramble(bytes.data(), bytes.size(), AssetSettings::archiveKey);
     return bytes;
 }

@@ -10,6 +10,7 @@
 // thread), the scramble runs on any thread.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ class PathTools {
     // Descramble in place; the same array is returned.
     static Bytes& DecryptAB(Bytes& bytes);
     static Bytes& DecryptFull(Bytes& bytes);
+    // DecryptFull over bytes held elsewhere (a file read into text).
+    static std::span<std::uint8_t> DecryptFull(std::span<std::uint8_t> bytes);
     // The scramble over the first `count` bytes with a given key.
     static void Scramble(std::uint8_t* data, size_t count, const std::string& key);
 };

@@ -85,7 +85,8 @@ platform::Routine SingleABLoader::LoadAssetBundleLocalAsync() {
     Bytes bytes(body.begin(), body.end());
     request.reset();
     PathTools::DecryptAB(bytes);
-    auto open = platform::PackedArchive::LoadFromMemoryAsync(std::move(bytes));
+    auto open = platform::PackedArchive::LoadFromMemoryAsync(std::move(bytes),
+                                                             AssetSettings::maxExpandedBytes);
     co_yield open;
     if (open->archive()) {
         Opened(open->archive());
@@ -110,7 +111,8 @@ void SingleABLoader::LoadAssetBundleLocalSync() {
             throw std::filesystem::filesystem_error("cannot read", file,
                                                     std::make_error_code(std::errc::io_error));
         PathTools::DecryptAB(bytes);
-        archive = platform::PackedArchive::LoadFromMemory(std::move(bytes));
+        archive = platform::PackedArchive::LoadFromMemory(std::move(bytes),
+                                                          AssetSettings::maxExpandedBytes);
     }
     if (archive) {
         Opened(std::move(archive));

@@ -9,7 +9,10 @@
 // The asynchronous open reads the location through the engine's web request
 // (local files and package URLs); the synchronous open reads it as a file,
 // after taking off a "file://" or "jar:file://" prefix. While the
-// asynchronous open runs, IsOpening() reads true.
+// asynchronous open runs, IsOpening() reads true. Both read the file under
+// AssetSettings::maxArchiveBytes and open it under the expansion budget
+// AssetSettings::maxExpandedBytes; an archive past either does not open,
+// with the open's error line.
 //
 // Loaders are shared (std::shared_ptr): a group and the registry hold them,
 // and a running open keeps its loader alive.

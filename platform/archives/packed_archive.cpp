@@ -189,7 +189,7 @@ PackedArchive::~PackedArchive() {
     Unload(false);
 }
 
-std::shared_ptr<PackedArchive> PackedArchive::Open(Bytes bytes) {
+std::shared_ptr<PackedArchive> PackedArchive::Open(Bytes bytes, std::uint64_t maxExpandedBytes) {
     if (bytes.empty() || bytes.size() > ArchiveLimits::maxArchiveBytes) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
@@ -224,6 +224,9 @@ std::shared_ptr<PackedArchive> PackedArchive::Open(Bytes bytes) {
         entries->size() > ArchiveLimits::maxEntries)
         return nullptr;
     impl->name = name->get<std::string>();
+    // The running total of what the entries' payloads inflate to, one count
+    // per entry that names a payload.
+    std::uint64_t expanded = 0;
     for (auto& e : *entries) {
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
             !e.contains("type") || !e["type"].is_string() || !ValidSprites(e))
@@ -235,6 +238,19 @@ std::shared_ptr<PackedArchive> PackedArchive::Open(Bytes bytes) {
             if (!f->is_string() || zip_name_locate(impl->zip, f->get<std::string>().c_str(), 0) < 0)
                 return nullptr;
             entry.file = f->get<std::string>();
+            zip_stat_t payload;
+            zip_stat_init(&payload);
+            if (zip_stat(impl->zip, entry.file.c_str(), 0, &payload) != 0 ||
+                !(payload.valid & ZIP_STAT_SIZE))
+                return nullptr;
+            // The payload's size is the most a load reads of it.
+            if (payload.size > maxExpandedBytes - expanded) {
+                Log::Warning("PackedArchive: the archive " + impl->name +
+                             " cannot be opened because its entries expand past " +
+                             std::to_string(maxExpandedBytes) + " bytes");
+                return nullptr;
+            }
+            expanded += payload.size;
         }
         entry.meta = std::move(e);
         impl->entries.push_back(std::move(entry));
@@ -265,15 +281,17 @@ std::shared_ptr<PackedArchive> PackedArchive::LoadFromFile(const std::filesystem
     Bytes bytes(static_cast<size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
-    return Open(std::move(bytes));
+    return Open(std::move(bytes), ArchiveLimits::maxExpandedBytes);
 }
 
-std::shared_ptr<PackedArchive> PackedArchive::LoadFromMemory(Bytes bytes) {
-    return Open(std::move(bytes));
+std::shared_ptr<PackedArchive> PackedArchive::LoadFromMemory(Bytes bytes,
+                                                             std::uint64_t maxExpandedBytes) {
+    return Open(std::move(bytes), maxExpandedBytes);
 }
 
-std::shared_ptr<ArchiveOpenRequest> PackedArchive::LoadFromMemoryAsync(Bytes bytes) {
-    return std::make_shared<ArchiveOpenRequest>(Open(std::move(bytes)));
+std::shared_ptr<ArchiveOpenRequest> PackedArchive::LoadFromMemoryAsync(
+    Bytes bytes, std::uint64_t maxExpandedBytes) {
+    return std::make_shared<ArchiveOpenRequest>(Open(std::move(bytes), maxExpandedBytes));
 }
 
 std::vector<std::shared_ptr<PackedArchive>> PackedArchive::GetAllLoadedArchives() {

@@ -31,7 +31,11 @@
 // As the engine does, one archive of a name may be open at a time: a second
 // open while the first is open is refused (a warning, and nothing opened).
 // Everything read is under the budgets of ArchiveLimits; past them the open
-// or the load fails.
+// or the load fails. Besides the cap on each payload, the open adds up what
+// the archive can expand to: the inflated size of the payload each entry
+// names, counted once per entry, so that many entries naming one payload
+// count as many payloads. An archive whose total is past the expansion
+// budget does not open (a warning, and nothing opened).
 //
 // Threading: main thread.
 
@@ -52,6 +56,8 @@ struct ArchiveLimits {
     static inline std::uint64_t maxArchiveBytes = 512ull << 20;
     // Size of one payload file once inflated.
     static inline std::uint64_t maxEntryBytes = 256ull << 20;
+    // What all the payloads of one archive inflate to together.
+    static inline std::uint64_t maxExpandedBytes = 512ull << 20;
     static inline std::uint64_t maxIndexBytes = 4ull << 20;
     static inline size_t maxEntries = 100000;
 };
@@ -71,10 +77,14 @@ class PackedArchive : public std::enable_shared_from_this<PackedArchive> {
     // package ("PACKAGE!assets/ENTRY", see AppPackage). Null when the file is
     // missing, unreadable, too large or not an archive.
     static std::shared_ptr<PackedArchive> LoadFromFile(const std::filesystem::path& path);
-    static std::shared_ptr<PackedArchive> LoadFromMemory(Bytes bytes);
+    // Opens from memory; maxExpandedBytes is the expansion budget of this
+    // archive (a caller with a budget of its own passes it).
+    static std::shared_ptr<PackedArchive> LoadFromMemory(
+        Bytes bytes, std::uint64_t maxExpandedBytes = ArchiveLimits::maxExpandedBytes);
     // Opens from memory; the request is done on the next frame and then
     // holds the archive or null.
-    static std::shared_ptr<ArchiveOpenRequest> LoadFromMemoryAsync(Bytes bytes);
+    static std::shared_ptr<ArchiveOpenRequest> LoadFromMemoryAsync(
+        Bytes bytes, std::uint64_t maxExpandedBytes = ArchiveLimits::maxExpandedBytes);
     // The archives open now.
     static std::vector<std::shared_ptr<PackedArchive>> GetAllLoadedArchives();
 
@@ -116,7 +126,7 @@ class PackedArchive : public std::enable_shared_from_this<PackedArchive> {
 
   private:
     explicit PackedArchive(std::unique_ptr<Impl> impl);
-    static std::shared_ptr<PackedArchive> Open(Bytes bytes);
+    static std::shared_ptr<PackedArchive> Open(Bytes bytes, std::uint64_t maxExpandedBytes);
     std::unique_ptr<Impl> impl_;
 };
 

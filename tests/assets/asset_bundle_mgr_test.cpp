@@ -109,14 +109,26 @@ TEST_F(AssetBundleMgrTest, ThePerArchiveFormCallsOnceForTheArchiveAskedFor) {
     EXPECT_EQ(calls, Names{"ui/main.ab"});
 }
 
-TEST_F(AssetBundleMgrTest, ReloadingAnOpenArchiveCallsBackAgain) {
+TEST_F(AssetBundleMgrTest, AskingAgainForAnOpenArchiveRunsItsOpenAgainAndCallsNothing) {
     WriteBuild();
     Names calls;
     PackToEnd("ui", "main.ab", calls);
     calls.clear();
+    log.Clear();
     PackToEnd("ui", "main.ab", calls);
-    // The dependencies are handled by the group already: only the archive.
-    EXPECT_EQ(calls, Names{"ui/main.ab"});
+    // The dependencies are handled by the group already; the archive's own
+    // open runs again and is refused, as the loader tells, and nobody is
+    // told of an archive that did not open now.
+    EXPECT_TRUE(calls.empty());
+    auto loader = Mgr().GetSingleABLoader("ui", "main.ab");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_TRUE(
+        ErrorLogged("QXGameFramework.AssetHelper.SingleABLoader/LoadAssetBundleLocal() "
+                    "下载出错，请检查！ AssetBundle URL: " +
+                    loader->GetDownLoadPath()));
+    EXPECT_EQ(log.Count("AssetBundle URL:"), 1u) << "only the archive asked for";
+    EXPECT_TRUE(loader->IsOpen());
+    EXPECT_EQ(Text("ui", "main.ab", "Title"), "héllo");
     // Two loads started together: the second waits for the first open.
     Names both;
     bool d1 = false, d2 = false;
@@ -126,7 +138,7 @@ TEST_F(AssetBundleMgrTest, ReloadingAnOpenArchiveCallsBackAgain) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ui/extra.ab"), 2);
 }
 
-TEST_F(AssetBundleMgrTest, AnArchiveOfAnotherGroupCallsBackOnceOpen) {
+TEST_F(AssetBundleMgrTest, AnArchiveOfAnotherGroupCreatesAndCallsNothing) {
     WriteBuild();
     Names uiCalls, commonCalls;
     bool uiDone = false, commonDone = false;
@@ -135,13 +147,17 @@ TEST_F(AssetBundleMgrTest, AnArchiveOfAnotherGroupCallsBackOnceOpen) {
     Pack("ui", "main.ab", uiCalls, uiDone);
     ASSERT_TRUE(TickUntil([&] { return uiDone && commonDone; }));
     EXPECT_EQ(commonCalls, Names{"common/font.ab"});
-    EXPECT_EQ(uiCalls, (Names{"common/font.ab", "common/base.ab", "ui/main.ab"}));
+    // ui is not told of the archive it could not load from.
+    EXPECT_EQ(uiCalls, (Names{"common/base.ab", "ui/main.ab"}));
     EXPECT_EQ(Mgr().GetGroup("ui")->GetSingleABLoaderFromMultiABMgr("common/font.ab"), nullptr);
-    // An archive already open in another group: told after a frame.
+    // An archive already open in another group: a frame, and no call.
     commonDone = false;
     Pack("common", "base.ab", commonCalls, commonDone);
+    EXPECT_FALSE(commonDone);
     ASSERT_TRUE(TickUntil([&] { return commonDone; }));
-    EXPECT_EQ(commonCalls, (Names{"common/font.ab", "common/base.ab"}));
+    EXPECT_EQ(commonCalls, Names{"common/font.ab"});
+    EXPECT_EQ(Mgr().GetGroup("common")->GetSingleABLoaderFromMultiABMgr("common/base.ab"), nullptr);
+    EXPECT_EQ(ABInfo::GetInstance()->AllLoadBundle.size(), 3u);
     // The archive stays ui's: through group common it is not found...
     log.Clear();
     EXPECT_EQ(Text("common", "base.ab", "Base"), "<null>");
@@ -178,7 +194,8 @@ TEST_F(AssetBundleMgrTest, AFailedDependencyIsNotLoadedAgainByItsGroup) {
     calls.clear();
     WriteTextArchive("common/font.ab", {{"Font", "f"}});
     PackToEnd("ui", "main.ab", calls);
-    EXPECT_EQ(calls, Names{"ui/main.ab"});
+    // Only the open archive's open runs again (and is refused): no call.
+    EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(Mgr().GetGroup("ui")->GetSingleABLoaderFromMultiABMgr("common/font.ab")->IsOpen());
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "assets/asset_manager.h"
+#include "assets/asset_settings.h"
 #include "assets/path_tools.h"
-#include "platform/addressables/addressables.h"
 #include "assets_fixture.h"
+#include "platform/addressables/addressables.h"
 
 namespace {
 
@@ -48,15 +49,63 @@ TEST_F(CSVDataHelperTest, FileLoadsAreNamedByTheirFullPath) {
 TEST_F(CSVDataHelperTest, MissingFilesAndRefusedNames) {
     EXPECT_FALSE(Helper().Load("nothing", Cfg().string(), false));
     EXPECT_TRUE(log.Contains("Load err" + (Cfg() / "nothing.csv").string()));
-    for (const char* name : {"../items", "sub/items", "sub\\items"}) {
+    // Names that leave the folder: absolute, or with a ".." component. The
+    // files exist, so only the name keeps them from loading.
+    qxtest::WriteFile(dir.path() / "items.csv", kTable);
+    qxtest::WriteFile(Cfg() / "sub" / "x.csv", kTable);
+    const std::string absolute = (dir.path() / "items").string();
+    for (const std::string& name :
+         {std::string("../items"), std::string("sub/../../items"), std::string("..\\items"),
+          std::string("sub\\..\\..\\items"), absolute}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Helper().Load(name, Cfg().string(), false));
     }
-    EXPECT_EQ(log.Count("refused table name"), 3u);
+    EXPECT_EQ(log.Count("refused table name"), 5u);
     // Too few lines: the parser refuses the text, and the full-path form
     // adds nothing to the parser's own line.
     qxtest::WriteFile(Cfg() / "short.csv", "ID,Name\n1,a\n");
     EXPECT_FALSE(Helper().Load((Cfg() / "short.csv").string(), false));
+}
+
+// A name is joined to the folder: sub-folders and dots inside a name are
+// part of it, and a save goes where the load of the same name reads.
+TEST_F(CSVDataHelperTest, NamesMayHoldSubFoldersAndDots) {
+    qxtest::WriteFile(Cfg() / "sub" / "items.csv", kTable);
+    qxtest::WriteFile(Cfg() / "items..v2.csv", kTable);
+    qxtest::WriteFile(Cfg() / "sub" / "deeper" / "a..b.csv", kTable);
+    for (const char* name : {"sub/items", "items..v2", "sub/deeper/a..b", "sub/./items"}) {
+        SCOPED_TRACE(name);
+        auto table = Helper().Load(name, Cfg().string(), false);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->Name(), (Cfg() / (std::string(name) + ".csv")).string());
+        EXPECT_EQ(table->GetDataObject("1")->GetValue("Name"), "héllo");
+    }
+    EXPECT_FALSE(log.Contains("refused table name"));
+
+    auto table = Helper().Load("items..v2", Cfg().string(), false);
+    ASSERT_TRUE(table);
+    Helper().Save(table.get(), "sub/saved..v3", Cfg().string());
+    EXPECT_EQ(qxtest::ReadFile(Cfg() / "sub" / "saved..v3.csv"), table->GetContent());
+    Helper().Save(table.get(), "sub/../../escaped", Cfg().string());
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped.csv"));
+    EXPECT_EQ(log.Count("refused table name"), 1u);
+}
+
+// A file past the table budget is not read: nothing, with a "Load err" line,
+// by either form; at the budget it loads.
+TEST_F(CSVDataHelperTest, AFilePastTheTableBudgetGivesNothing) {
+    qxtest::WriteFile(Cfg() / "items.csv", kTable);
+    const fs::path path = Cfg() / "items.csv";
+    QXGameFramework::AssetHelper::AssetSettings::maxTableBytes = kTable.size() - 1;
+    EXPECT_FALSE(Helper().Load("items", Cfg().string(), false));
+    EXPECT_FALSE(Helper().Load(path.string(), true));
+    EXPECT_EQ(log.Count("Load err" + path.string() + " is larger than the table limit of " +
+                        std::to_string(kTable.size() - 1) + " bytes"),
+              2u);
+    QXGameFramework::AssetHelper::AssetSettings::maxTableBytes = kTable.size();
+    auto table = Helper().Load("items", Cfg().string(), false);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->GetDataObject("2")->GetValue("Name"), "a, b");
 }
 
 TEST_F(CSVDataHelperTest, AByteOrderMarkReachesTheParser) {
@@ -127,12 +176,17 @@ TEST_F(CSVDataHelperTest, AddressableTablesCompleteOrFaultAndReleaseTheirHandles
     auto missing = Helper().LoadFromAddressable("tables/none.csv");
     auto bad = Helper().LoadFromAddressable("tables/short.csv");
     EXPECT_FALSE(good.IsCompleted());
-    ASSERT_TRUE(TickUntil([&] { return good.IsCompleted() && missing.IsCompleted() && bad.IsCompleted(); }, 20));
+    ASSERT_TRUE(TickUntil(
+        [&] { return good.IsCompleted() && missing.IsCompleted() && bad.IsCompleted(); }, 20));
     ASSERT_FALSE(good.IsFaulted());
     EXPECT_EQ(good.Result()->Name(), "tables/items.csv");
     EXPECT_EQ(good.Result()->GetDataObject("1")->GetValue("Name"), "héllo");
     EXPECT_TRUE(missing.IsFaulted());
-    EXPECT_TRUE(bad.IsFaulted());
+    // A text the parser refuses completes with no table: the parser's own
+    // line tells why.
+    ASSERT_FALSE(bad.IsFaulted());
+    EXPECT_EQ(bad.Result(), nullptr);
+    EXPECT_TRUE(log.Contains("CreateTable err lines.Length < 3 tables/short.csv"));
     EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
     platform::Addressables::Reset();
 }

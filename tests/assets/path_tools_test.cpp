@@ -156,4 +156,24 @@ TEST(AssetSettingsTest, SettingsOverrideTheKeyOnlyWithAValidOne) {
     EXPECT_EQ(AssetSettings::archiveKey, builtIn);
 }
 
+TEST(AssetSettingsTest, TheExpansionAndTableBudgetsTakeOnlyPositiveWholeNumbers) {
+    qxtest::LogCapture log;
+    const auto expanded = AssetSettings::maxExpandedBytes;
+    const auto table = AssetSettings::maxTableBytes;
+    EXPECT_EQ(expanded, 512ull << 20);
+    EXPECT_EQ(table, 64ull << 20);
+    AssetSettings::Apply(nlohmann::json{{"maxExpandedBytes", 0}, {"maxTableBytes", 1.5}});
+    AssetSettings::Apply(nlohmann::json{{"maxExpandedBytes", "1"}, {"maxTableBytes", -3}});
+    EXPECT_EQ(AssetSettings::maxExpandedBytes, expanded);
+    EXPECT_EQ(AssetSettings::maxTableBytes, table);
+    EXPECT_EQ(log.Count("AssetSettings: maxExpandedBytes must be"), 2u);
+    EXPECT_EQ(log.Count("AssetSettings: maxTableBytes must be"), 2u);
+    AssetSettings::Apply(nlohmann::json{{"maxExpandedBytes", 3000}, {"maxTableBytes", 70}});
+    EXPECT_EQ(AssetSettings::maxExpandedBytes, 3000u);
+    EXPECT_EQ(AssetSettings::maxTableBytes, 70u);
+    AssetSettings::Reset();
+    EXPECT_EQ(AssetSettings::maxExpandedBytes, expanded);
+    EXPECT_EQ(AssetSettings::maxTableBytes, table);
+}
+
 }  // namespace

@@ -54,6 +54,23 @@ class SingleABLoaderTest : public qxassets::AssetsTest {
             if (l.level == platform::LogLevel::Error && l.text == text) return true;
         return false;
     }
+
+    // Neither the synchronous nor the asynchronous open opens the archive;
+    // each logs its own line.
+    void ExpectOpenFailsBothWays(const std::shared_ptr<SingleABLoader>& loader) {
+        loader->LoadAssetBundleLocalSync();
+        EXPECT_FALSE(loader->IsOpen());
+        EXPECT_TRUE(ErrorLogged(kLoader +
+                                "/LoadAssetBundleLocalSyncByInternal() 下载出错，请检查！ "
+                                "AssetBundle URL: " +
+                                loader->GetDownLoadPath()));
+        Runner().StartCoroutine(loader->LoadAssetBundleLocalAsync());
+        std::string text = kLoader +
+                           "/LoadAssetBundleLocal() 下载出错，请检查！ AssetBundle URL: " +
+                           loader->GetDownLoadPath();
+        EXPECT_TRUE(TickUntil([&] { return ErrorLogged(text); }));
+        EXPECT_FALSE(loader->IsOpen());
+    }
 };
 
 TEST_F(SingleABLoaderTest, AsyncOpenReadsThroughTheRequestAndCallsBack) {
@@ -101,16 +118,7 @@ TEST_F(SingleABLoaderTest, AFileNotDescrambledFailsToOpenBothWays) {
     bool called = false;
     auto loader =
         std::make_shared<SingleABLoader>("ui/plain.ab", [&](const std::string&) { called = true; });
-    loader->LoadAssetBundleLocalSync();
-    EXPECT_FALSE(loader->IsOpen());
-    EXPECT_TRUE(ErrorLogged(kLoader +
-                            "/LoadAssetBundleLocalSyncByInternal() 下载出错，请检查！ "
-                            "AssetBundle URL: " +
-                            loader->GetDownLoadPath()));
-    Runner().StartCoroutine(loader->LoadAssetBundleLocalAsync());
-    std::string text = kLoader + "/LoadAssetBundleLocal() 下载出错，请检查！ AssetBundle URL: " +
-                       loader->GetDownLoadPath();
-    ASSERT_TRUE(TickUntil([&] { return ErrorLogged(text); }));
+    ExpectOpenFailsBothWays(loader);
     EXPECT_FALSE(called);
 }
 
@@ -120,18 +128,31 @@ TEST_F(SingleABLoaderTest, AnArchivePastTheBudgetFailsToOpenBothWays) {
     const auto saved = AssetSettings::maxArchiveBytes;
     AssetSettings::maxArchiveBytes = std::filesystem::file_size(Root() / "ui/main.ab") - 1;
     auto loader = std::make_shared<SingleABLoader>("ui/main.ab", DelegateLoadComplete{});
-    loader->LoadAssetBundleLocalSync();
-    EXPECT_FALSE(loader->IsOpen());
-    EXPECT_TRUE(ErrorLogged(kLoader +
-                            "/LoadAssetBundleLocalSyncByInternal() 下载出错，请检查！ "
-                            "AssetBundle URL: " +
-                            loader->GetDownLoadPath()));
-    Runner().StartCoroutine(loader->LoadAssetBundleLocalAsync());
-    std::string text = kLoader + "/LoadAssetBundleLocal() 下载出错，请检查！ AssetBundle URL: " +
-                       loader->GetDownLoadPath();
-    EXPECT_TRUE(TickUntil([&] { return ErrorLogged(text); }));
-    EXPECT_FALSE(loader->IsOpen());
+    ExpectOpenFailsBothWays(loader);
     AssetSettings::maxArchiveBytes = saved;
+}
+
+// What the archive's entries expand to in all is held to the loader's own
+// budget: past it the archive opens neither way, with the open's line, and
+// calls nothing.
+TEST_F(SingleABLoaderTest, AnArchiveExpandingPastItsBudgetFailsToOpenBothWays) {
+    platform::ArchiveWriter w("ui/two.ab");
+    w.AddText("A", "12345");
+    w.AddText("B", "6789");
+    WriteArchive("ui/two.ab", w);
+    AssetSettings::maxExpandedBytes = 8;
+    bool called = false;
+    auto loader =
+        std::make_shared<SingleABLoader>("ui/two.ab", [&](const std::string&) { called = true; });
+    ExpectOpenFailsBothWays(loader);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(loader->LoadAllAssets().size(), 0u);
+
+    AssetSettings::maxExpandedBytes = 9;  // exactly the two payloads
+    loader->LoadAssetBundleLocalSync();
+    ASSERT_TRUE(loader->IsOpen());
+    EXPECT_TRUE(called);
+    EXPECT_EQ(loader->LoadAllAssets().size(), 2u);
 }
 
 TEST_F(SingleABLoaderTest, SyncOpenTakesOffTheFileUrlPrefix) {

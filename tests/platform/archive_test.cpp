@@ -241,6 +241,44 @@ TEST(PackedArchiveTest, DamagedOrHostileImagesDoNotOpen) {
     EXPECT_NE(archive->LoadAsset<TextAsset>("Big"), nullptr);
 }
 
+// An index whose entries all name one payload: each entry counts.
+Bytes OnePayloadManyTimes(const std::string& name, int entries, const std::string& payload) {
+    std::string list;
+    for (int i = 0; i < entries; ++i)
+        list += std::string(i ? "," : "") + R"({"name":"T)" + std::to_string(i) +
+                R"(","type":"text","file":"p"})";
+    return Zip({{"index.json", R"({"format":1,"name":")" + name + R"(","entries":[)" + list + "]}"},
+                {"p", payload}});
+}
+
+TEST(PackedArchiveTest, WhatAllEntriesExpandToIsBudgetedOncePerEntry) {
+    qxtest::LogCapture log;
+    // 64 entries naming one 16 MiB payload: a small image that would hold
+    // 1 GiB once every asset is loaded.
+    auto bomb = OnePayloadManyTimes("bomb.ab", 64, std::string(16u << 20, '\0'));
+    ASSERT_LT(bomb.size(), 1u << 20);
+    EXPECT_EQ(PackedArchive::LoadFromMemory(bomb), nullptr);
+    EXPECT_TRUE(log.Contains("bomb.ab cannot be opened because its entries expand past"));
+    auto request = PackedArchive::LoadFromMemoryAsync(bomb);
+    EXPECT_EQ(request->archive(), nullptr);
+    for (const auto& a : PackedArchive::GetAllLoadedArchives()) EXPECT_NE(a->name(), "bomb.ab");
+
+    // At the budget an archive opens and loads every entry; one byte under,
+    // it does not open at all, so nothing of it is ever half loaded.
+    const std::string payload(1000, 'q');
+    auto three = OnePayloadManyTimes("three.ab", 3, payload);
+    EXPECT_EQ(PackedArchive::LoadFromMemory(three, 2999), nullptr);
+    auto saved = ArchiveLimits::maxExpandedBytes;
+    ArchiveLimits::maxExpandedBytes = 2999;
+    EXPECT_EQ(PackedArchive::LoadFromMemory(three), nullptr) << "the default budget";
+    ArchiveLimits::maxExpandedBytes = saved;
+    auto archive = PackedArchive::LoadFromMemory(three, 3000);
+    ASSERT_NE(archive, nullptr);
+    auto all = archive->LoadAllAssets();
+    ASSERT_EQ(all.size(), 3u);
+    for (const auto& a : all) EXPECT_EQ(AssetAs<TextAsset>(a)->text(), payload);
+}
+
 TEST(PackedArchiveTest, FilesOpenByPathAndByPackageEntry) {
     qxtest::TempDir dir;
     auto bytes = Sample();
