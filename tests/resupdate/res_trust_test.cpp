@@ -140,7 +140,14 @@ TEST_F(ResTrustTest, AManagerWithoutAStorageFolderRefusesEveryOperation) {
     player_.Tick(0.1f);
     const fs::path work = dir_.path() / "work";
     fs::create_directories(work);
-    const fs::path before = fs::current_path();
+    // The working folder and the platform come back however the test ends.
+    struct Restore {
+        fs::path folder = fs::current_path();
+        ~Restore() {
+            fs::current_path(folder);
+            platform::JavaBridge::SetAndroid(true);
+        }
+    } restore;
     fs::current_path(work);
     platform::JavaBridge::SetAndroid(false);
     logs_.Clear();
@@ -169,8 +176,6 @@ TEST_F(ResTrustTest, AManagerWithoutAStorageFolderRefusesEveryOperation) {
     manager_->ReplaceUseAsset("Heroes");
     EXPECT_TRUE(manager_->GetLocalAssetUrl("Heroes", true).empty());
     for (int i = 0; i < 10; ++i) player_.Tick(0.1f);
-    fs::current_path(before);
-    platform::JavaBridge::SetAndroid(true);
 
     EXPECT_TRUE(fs::is_empty(work));
     EXPECT_TRUE(manager_->rootPath.empty());
@@ -186,6 +191,7 @@ TEST_F(ResTrustTest, AManagerWithoutAStorageFolderRefusesEveryOperation) {
                                    " refused: no internal storage folder"))
             << operation;
     }
+    platform::JavaBridge::SetAndroid(true);
     EXPECT_EQ(PlayerGroup(), "");
 }
 
