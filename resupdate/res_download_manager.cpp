@@ -13,6 +13,7 @@
 #include "core/aes_helper.h"
 #include "core/extensions.h"
 #include "core/game_def.h"
+#include "hotupdate/hot_update_info.h"
 #include "net/download_manager.h"
 #include "platform/engine/log.h"
 #include "resupdate/res_path_guard.h"
@@ -95,8 +96,23 @@ void ResDownloadManager::Init() {
     std::string base = settings_.cdnBaseUrl;
     while (!base.empty() && base.back() == '/') base.pop_back();
     GroupConfigUrl = base + GroupConfigPath;
-    SDK::SdkTool4QX::GetInstance();
-    rootPath = TOLVANE::Tools::Wrapper::QXSDK::GetInternalPath();
+    // Without the internal storage folder every path would be relative to
+    // the working folder: the manager then stays without one and refuses
+    // every operation.
+    rootPath.clear();
+    try {
+        SDK::SdkTool4QX::GetInstance();
+        rootPath = TOLVANE::Tools::Wrapper::QXSDK::GetInternalPath();
+    } catch (const std::exception& e) {
+        rootPath.clear();
+        platform::Log::Error(std::string("ResDownloadManager: no internal storage folder: ") +
+                             e.what());
+        return;
+    }
+    if (rootPath.empty()) {
+        platform::Log::Error("ResDownloadManager: no internal storage folder");
+        return;
+    }
     std::error_code ec;
     fs::create_directories(Root() / DIR_GROUP_TOTAL_BACKUP, ec);
     fs::create_directories(Root() / DIR_LOCAL_RES_CONFIG, ec);
@@ -108,12 +124,26 @@ long long ResDownloadManager::DrawBelow(long long n) {
     return std::uniform_int_distribution<long long>(0, n - 1)(engine);
 }
 
+bool ResDownloadManager::Usable(const char* operation) const {
+    if (!rootPath.empty()) return true;
+    platform::Log::Error(std::string("ResDownloadManager: ") + operation +
+                         " refused: no internal storage folder");
+    return false;
+}
+
+std::optional<std::string> ResDownloadManager::RefusedAddress(const std::string& url) {
+    if (TOLVANE::HotUpdate::HotUpdateInfo::IsAllowedConfigAddress(url)) return std::nullopt;
+    return "ResDownloadManager: address refused (plain HTTP only on loopback or with "
+           "allowPlainHttpCdn): " +
+           url;
+}
+
 void ResDownloadManager::ReadLocalBackupsConfig(const std::string& dirName) {
-    ReadLocalConfig(dirName);
+    if (Usable("ReadLocalBackupsConfig")) ReadLocalConfig(dirName);
 }
 
 void ResDownloadManager::ReadLocalResConfig(const std::string& dirName) {
-    ReadLocalConfig(dirName);
+    if (Usable("ReadLocalResConfig")) ReadLocalConfig(dirName);
 }
 
 void ResDownloadManager::ReadLocalConfig(const std::string& dirName) {
@@ -198,6 +228,12 @@ bool ResDownloadManager::Submit(const DownloadUnitPtr& unit, bool direct) {
 }
 
 void ResDownloadManager::StartDownloadGroupConfig() {
+    if (!Usable("StartDownloadGroupConfig")) {
+        auto unit = std::make_shared<DownloadUnit>();
+        unit->name = GroupConfigName;
+        OnGroupError(unit, "ResDownloadManager: no internal storage folder");
+        return;
+    }
     if (chainInFlight_) {
         Log("GroupConfig is downloading already");
         return;
@@ -211,6 +247,11 @@ void ResDownloadManager::StartDownloadGroupConfig() {
     unit->autoDownloadAfterError = true;
     unit->maxBytes = settings_.maxTableBytes;
     Bind(*unit, &ResDownloadManager::OnGroupComplete, &ResDownloadManager::OnGroupError);
+    if (auto why = RefusedAddress(unit->downUrl)) {
+        platform::Log::Error(*why);
+        OnGroupError(unit, *why);
+        return;
+    }
     chainInFlight_ = true;
     if (!Submit(unit, false)) OnGroupError(unit, "the download manager refused GroupConfig");
 }
@@ -247,6 +288,7 @@ void ResDownloadManager::OnGroupComplete(const DownloadUnitPtr& unit) {
 void ResDownloadManager::SaveBigVersionConfig(const std::string& tempDir,
                                               const std::string& targetDir,
                                               const std::string& fileName) {
+    if (!Usable("SaveBigVersionConfig")) return;
     Log("SaveBigVersionConfig " + fileName);
     const fs::path source = Root() / tempDir / (fileName + EXCSV);
     const fs::path target = Root() / targetDir / (fileName + EXCSV);
@@ -264,6 +306,7 @@ void ResDownloadManager::SaveBigVersionConfig(const std::string& tempDir,
 }
 
 void ResDownloadManager::SetPlayerResGroup(const std::string& groupValue) {
+    if (!Usable("SetPlayerResGroup")) return;
     std::vector<std::string> pieces;
     size_t start = 0;
     while (true) {
@@ -317,6 +360,7 @@ std::optional<std::string> ResDownloadManager::StartDownloadTotalConfig() {
         ResTableRows::ReplaceAll(row->GetValue("Value"), "config_dev", "config");
     if (!ResPathGuard::IsWebAddress(url))
         return "GroupConfig row " + group + " has no http or https address";
+    if (auto why = RefusedAddress(url)) return why;
 
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = TotalConfigName;
@@ -388,6 +432,12 @@ void ResDownloadManager::PumpConfigQueue() {
     Log("configQueue 队列下载，count：" + std::to_string(configQueue.size()));
     auto unit = configQueue.front();
     configQueue.pop_front();
+    if (auto why = RefusedAddress(unit->downUrl)) {
+        // This sub-table fails; the others go on.
+        platform::Log::Error(*why);
+        OnChildError(unit, *why);
+        return;
+    }
     if (!Submit(unit, true)) {
         // Nothing would ever end this job: the queue ends here instead.
         configQueue.clear();
@@ -415,6 +465,7 @@ void ResDownloadManager::OnChildError(const DownloadUnitPtr& unit, const std::st
 }
 
 bool ResDownloadManager::CheckAllSubTableIsNew() {
+    if (!Usable("CheckAllSubTableIsNew")) return false;
     auto table = Table(TotalConfigName);
     if (!table) return false;
     bool any = false;
@@ -439,6 +490,7 @@ bool ResDownloadManager::CheckAllSubTableIsNew() {
 }
 
 void ResDownloadManager::Update() {
+    if (rootPath.empty()) return;
     PumpConfigQueue();
     PumpAssetQueue();
 }

@@ -16,7 +16,13 @@
 // A new table that cannot be read keeps the old one and fails the step
 // through its error callback. Every path a downloaded row names stays under
 // rootPath and every address it names is http or https; other rows are
-// skipped with a log.
+// skipped with a log. The base address and every address a row names follow
+// the hot update's CDN rule (HTTPS; plain HTTP on a loopback host or while
+// allowPlainHttpCdn is on): a refused one ends its step through the step's
+// error callback before anything is fetched.
+//
+// Without an internal storage folder (creation could not get one) the
+// manager refuses every operation with an error line and writes nothing.
 //
 // Resources: each resource table C has the folders "Use_"+C (in use) and
 // "Update_"+C (downloaded, waiting); each resource's state and version is a
@@ -184,6 +190,11 @@ class ResDownloadManager : public QXGameFramework::Core::MonoSingleton<ResDownlo
     long long DrawBelow(long long n);
     // The loaded table of that name, or none (never adds an entry).
     CSVTablePtr Table(const std::string& name) const;
+    // False, with an error line naming the operation, when there is no
+    // storage folder to work in.
+    bool Usable(const char* operation) const;
+    // The reason (already logged) when the CDN rule refuses this address.
+    static std::optional<std::string> RefusedAddress(const std::string& url);
 
     std::filesystem::path Root() const { return std::filesystem::path(rootPath); }
 

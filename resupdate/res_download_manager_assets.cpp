@@ -78,7 +78,7 @@ bool MoveOver(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 void ResDownloadManager::CreateTwinDir(const std::string& dirName) {
-    if (!ResPathGuard::IsPlainName(dirName)) return;
+    if (!Usable("CreateTwinDir") || !ResPathGuard::IsPlainName(dirName)) return;
     std::error_code ec;
     fs::create_directories(Root() / ("Use_" + dirName), ec);
     fs::create_directories(Root() / ("Update_" + dirName), ec);
@@ -86,6 +86,7 @@ void ResDownloadManager::CreateTwinDir(const std::string& dirName) {
 
 std::optional<std::map<std::string, AssetState>> ResDownloadManager::GetAssetState(
     const std::string& configName) {
+    if (!Usable("GetAssetState")) return std::nullopt;
     auto table = Table(configName);
     if (!CanDownloadAsset || !table || !ResPathGuard::IsPlainName(configName)) return std::nullopt;
     try {
@@ -125,6 +126,12 @@ void ResDownloadManager::DownloadAsset(const std::string& configName, const std:
                                        DownloadErrorCallBack errorF,
                                        DownloadProgressCallBack progressF,
                                        DownloadCompleteCallBack completeF, bool isForce) {
+    if (!Usable("DownloadAsset")) {
+        auto job = std::make_shared<DownloadUnit>();
+        job->name = resName;
+        if (errorF) errorF(job, "ResDownloadManager: no internal storage folder");
+        return;
+    }
     auto badName = [&] {
         auto job = std::make_shared<DownloadUnit>();
         job->name = kBadNameJob;
@@ -211,7 +218,12 @@ void ResDownloadManager::DownloadAsset(const std::string& configName, const std:
             queue();
         } else if (Exists(updateFile)) {
             if (!Exists(useFile) || isForce) {
-                if (MoveOver(updateFile, useFile)) WriteRecord(recordKey, VALUE_RES_VERSION_USE, V);
+                if (!MoveOver(updateFile, useFile)) {
+                    // The waiting file and its record stay for a later request.
+                    if (errorF) errorF(unit, "cannot take " + updateFile.string() + " into use");
+                    return;
+                }
+                WriteRecord(recordKey, VALUE_RES_VERSION_USE, V);
             }
             completeNow();
         } else {
@@ -231,6 +243,11 @@ void ResDownloadManager::PumpAssetQueue() {
     assetIsDownloading = true;
     QueuedAsset next = assetQueue.front();
     assetQueue.pop_front();
+    if (auto why = RefusedAddress(next.unit->downUrl)) {
+        platform::Log::Error(*why);
+        OnAssetError(next.dirName, next.unit, *why);
+        return;
+    }
     const auto requestKey = std::make_pair(next.dirName, next.unit->name);
     if (assetCallbackDic.count(requestKey))
         WriteRecord(RecordKey(next.dirName, next.unit->name), VALUE_RES_VERSION_DOWNLOADING,
@@ -250,18 +267,28 @@ void ResDownloadManager::OnAssetComplete(const std::string& dirName, const Downl
     const fs::path file = unit->savePath;
     const fs::path useFile = Root() / ("Use_" + dirName) / file.filename();
     const std::string recordKey = RecordKey(dirName, unit->name);
+    // False when the file is there but cannot be moved into use.
     auto takeIntoUse = [&] {
-        if (Exists(file) && !MoveOver(file, useFile)) return;
+        if (Exists(file) && !MoveOver(file, useFile)) return false;
         WriteRecord(recordKey, VALUE_RES_VERSION_USE, unit->version);
         AssetUrlDic[file.filename().string()] = useFile.string();
+        return true;
     };
+    bool taken = true;
     if (request.force || request.dirName.empty()) {
-        if (!request.dirName.empty()) takeIntoUse();
+        if (!request.dirName.empty()) taken = takeIntoUse();
     } else if (Exists(useFile)) {
         // An older file is in use: the new one waits until the game takes it.
         WriteRecord(recordKey, VALUE_RES_VERSION_UPDATE, unit->version);
     } else {
-        takeIntoUse();
+        taken = takeIntoUse();
+    }
+    if (!taken) {
+        // As a failed transfer: the request stays pending and the record
+        // "downloading_", so a later request takes the file in or fetches it.
+        if (request.errorFunc)
+            request.errorFunc(unit, "cannot take " + file.string() + " into use");
+        return;
     }
     assetCallbackDic.erase(requestKey);
     if (request.completeFunc) request.completeFunc(unit);
@@ -297,7 +324,8 @@ std::optional<std::string> ResDownloadManager::GetNameBySaveFileName(
 }
 
 void ResDownloadManager::ReplaceUseAsset(const std::string& dirName) {
-    if (!Table(dirName) || !ResPathGuard::IsPlainName(dirName)) return;
+    if (!Usable("ReplaceUseAsset") || !Table(dirName) || !ResPathGuard::IsPlainName(dirName))
+        return;
     const fs::path useDir = Root() / ("Use_" + dirName);
     const fs::path updateDir = Root() / ("Update_" + dirName);
     if (!fs::is_directory(useDir) || !fs::is_directory(updateDir)) return;
@@ -321,12 +349,15 @@ void ResDownloadManager::ReplaceUseAsset(const std::string& dirName) {
 std::map<std::string, std::string> ResDownloadManager::GetLocalAssetUrl(const std::string& dirName,
                                                                         bool isPrefix) {
     std::map<std::string, std::string> urls;
-    if (!ResPathGuard::IsPlainName(dirName)) return urls;
-    const fs::path folder = Root() / (isPrefix ? "Use_" + dirName : dirName);
+    if (!Usable("GetLocalAssetUrl") || !ResPathGuard::IsPlainRelativePath(dirName)) return urls;
+    const auto folder = ResPathGuard::Inside(Root(), isPrefix ? "Use_" + dirName : dirName);
+    if (!folder) return urls;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!it->is_regular_file() || name.find(".temp") != std::string::npos) continue;
+        // A linked file that leads out of the storage folder is not one of its files.
+        if (!ResPathGuard::Inside(Root(), it->path().string())) continue;
         urls[name] = it->path().string();
         AssetUrlDic[name] = it->path().string();
     }

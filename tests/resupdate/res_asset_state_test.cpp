@@ -210,6 +210,92 @@ TEST_F(ResAssetTest, ResourceRowsNamingOtherFoldersAreRefused) {
     EXPECT_TRUE(manager_->assetQueue.empty());
 }
 
+// A download that cannot be moved into use (the use folder is a file, or a
+// non-empty folder stands where the file goes) ends the request with the
+// error callback; the record and the downloaded file stay, so a later request
+// takes it into use once the way is clear.
+TEST_F(ResAssetTest, AFailedMoveIntoUseIsAnErrorAndStaysRetryable) {
+    const struct {
+        const char* what;
+        bool force;
+        bool blockFolder;  // else a non-empty folder in place of the file
+    } cases[] = {{"use folder is a file", false, true}, {"forced over a folder", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events_.clear();
+        manager_->AssetUrlDic.clear();
+        Extra().RemoveValuesWithTypesExtra({"Heroes_hero"}, {"string"});
+        fs::remove_all(Internal() / "Use_Heroes");
+        fs::remove_all(Internal() / "Update_Heroes");
+        manager_->CreateTwinDir("Heroes");
+        if (c.blockFolder) {
+            fs::remove_all(Internal() / "Use_Heroes");
+            qxtest::WriteFile(Internal() / "Use_Heroes", "not a folder");
+        } else {
+            qxtest::WriteFile(Use() / "keep.txt", "in the way");
+        }
+        Request(c.force);
+        ASSERT_TRUE(TickUntil([&] { return !events_.empty(); }));
+        EXPECT_EQ(events_, (std::vector<std::string>{"error hero"}));
+        EXPECT_EQ(Record(), "downloading_3");
+        EXPECT_EQ(qxtest::ReadFile(Waiting()), content_);
+        EXPECT_EQ(manager_->assetCallbackDic.count({"Heroes", "hero"}), 1u);
+        EXPECT_EQ(manager_->AssetUrlDic.count("hero.bin"), 0u);
+
+        fs::remove_all(c.blockFolder ? Internal() / "Use_Heroes" : Use());
+        manager_->CreateTwinDir("Heroes");
+        events_.clear();
+        Request(c.force);
+        ASSERT_TRUE(TickUntilSeen("complete hero"));
+        EXPECT_EQ(qxtest::ReadFile(Use()), content_);
+        EXPECT_EQ(Record(), "use_3");
+        EXPECT_TRUE(manager_->assetCallbackDic.empty());
+    }
+}
+
+// A waiting file that cannot replace the one in use is no completed request.
+TEST_F(ResAssetTest, AWaitingFileThatCannotBeTakenIntoUseIsAnError) {
+    SetRecord("update_3");
+    qxtest::WriteFile(Waiting(), "new");
+    qxtest::WriteFile(Use() / "keep.txt", "in the way");
+    Request(true);
+    EXPECT_EQ(events_, (std::vector<std::string>{"error hero"}));
+    EXPECT_EQ(Record(), "update_3");
+    EXPECT_EQ(qxtest::ReadFile(Waiting()), "new");
+
+    fs::remove_all(Use());
+    events_.clear();
+    Request(true);
+    EXPECT_EQ(events_, (std::vector<std::string>{"complete hero"}));
+    EXPECT_EQ(qxtest::ReadFile(Use()), "new");
+    EXPECT_EQ(Record(), "use_3");
+    EXPECT_TRUE(server_.RequestsFor("/res/hero.bin").empty());
+}
+
+TEST_F(ResAssetTest, LocalAssetUrlsAreListedForAnyFolderBelowTheRoot) {
+    const fs::path heroes = Internal() / "Unzip" / "Heroes";
+    qxtest::WriteFile(heroes / "a.png", "a");
+    qxtest::WriteFile(heroes / "b.png.temp", "partial");
+    qxtest::WriteFile(heroes / "deeper" / "c.png", "c");
+    qxtest::WriteFile(Use("sub") / "s.png", "s");
+    qxtest::WriteFile(dir_.path() / "outside" / "o.png", "o");
+
+    EXPECT_EQ(manager_->GetLocalAssetUrl("Unzip/Heroes", false),
+              (std::map<std::string, std::string>{{"a.png", (heroes / "a.png").string()}}));
+    EXPECT_EQ(manager_->AssetUrlDic["a.png"], (heroes / "a.png").string());
+    EXPECT_EQ(manager_->GetLocalAssetUrl("Heroes/sub", true),
+              (std::map<std::string, std::string>{{"s.png", (Use("sub") / "s.png").string()}}));
+
+    for (const std::string& refused :
+         {std::string("../outside"), std::string("Unzip/../../outside"),
+          std::string("Unzip/../Unzip/Heroes"), std::string("Unzip/Heroes/.."), heroes.string(),
+          (dir_.path() / "outside").string(), std::string("/"), std::string("")}) {
+        EXPECT_TRUE(manager_->GetLocalAssetUrl(refused, false).empty()) << refused;
+        EXPECT_TRUE(manager_->GetLocalAssetUrl(refused, true).empty()) << refused;
+    }
+    EXPECT_EQ(manager_->AssetUrlDic.count("o.png"), 0u);
+}
+
 // Two tables with a resource of the same name: each request is its own.
 TEST_F(ResAssetTest, PendingRequestsAreKeptPerTableAndResource) {
     const std::string csv =

@@ -118,6 +118,17 @@ class ResUpdateTest : public ::testing::Test {
         ResDownloadManager::CanDownloadAsset = false;
         manager_ = ResDownloadManager::GetInstance();
         ASSERT_NE(manager_, nullptr);
+        Bind();
+    }
+    // A new manager made with the current settings, its callbacks noted.
+    void Recreate() {
+        ResDownloadManager::DestroyInstance();
+        player_.Tick(0.1f);
+        manager_ = ResDownloadManager::GetInstance();
+        ASSERT_NE(manager_, nullptr);
+        Bind();
+    }
+    void Bind() {
         manager_->GroupErrorCallback = Error("group");
         manager_->TotalErrorCallback = Error("total");
         manager_->ChildErrorCallback = Error("child");
