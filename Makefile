@@ -8,8 +8,9 @@ JOBS ?= $(shell nproc)
 # The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
 # downloads and stored-module reads, the typed store and its SQLite table,
 # cloud save, the exception reporter, the MMKV helper and the log hook) under
-# ThreadSanitizer.
-THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|MMKV|Log\.|ModuleFiles
+# ThreadSanitizer, and the player end to end: the demo's two starts, a CDN
+# that is absent or drips its answer.
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|MMKV|Log\.|ModuleFiles|EndToEnd\.(UpdateIsStoredAtTheFirstStartAndPromotedAtTheSecond|CdnDownOrLateDoesNotDelayTheHandOver)
 
 .PHONY: all deps configure build test test-threads demo bench clean
 

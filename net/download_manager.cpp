@@ -46,8 +46,10 @@ struct FileLane {
 };
 
 // Members end in reverse order: the workers are joined before the lane
-// drains, and the lane's tasks still find the backlog count.
+// drains, and the lane's tasks still find the backlog count. The HTTP library
+// the workers use is set up first, so its clean-up at exit comes after them.
 struct DownloadPoolAtExit {
+    bool httpReady = (platform::HttpShutdown::Prepare(), true);
     std::atomic<std::int64_t> laneBacklogBytes{0};
     FileLane lane;
     Core::ThreadPool pool{kDownloadThreads,

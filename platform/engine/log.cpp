@@ -22,9 +22,17 @@ struct LogState {
     bool console = true;
 };
 
+// Never destroyed: worker threads that are joined while the process exits
+// may still log, whenever their owners were made.
+union ImmortalLogState {
+    LogState state;
+    ImmortalLogState() : state() {}
+    ~ImmortalLogState() {}
+};
+
 LogState& State() {
-    static LogState state;
-    return state;
+    static ImmortalLogState holder;
+    return holder.state;
 }
 
 const char* LevelName(LogLevel level) {

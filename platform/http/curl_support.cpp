@@ -2,8 +2,7 @@
 
 #include <atomic>
 #include <cctype>
-#include <mutex>
-#include <vector>
+#include <optional>
 
 namespace platform::http_internal {
 
@@ -34,6 +33,11 @@ std::string PercentDecode(std::string_view text) {
     return out;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // The scheme of a URL in lower case, or empty when the text has none (a plain
 // path). A scheme is a letter followed by letters, digits, '+', '-' or '.'.
 std::string SchemeOf(std::string_view url) {
@@ -41,10 +45,7 @@ std::string SchemeOf(std::string_view url) {
     for (size_t i = 1; i < url.size(); ++i) {
         char c = url[i];
         if (c == ':') {
-            std::string scheme(url.substr(0, i));
-            for (char& s : scheme)
-                s = static_cast<char>(std::tolower(static_cast<unsigned char>(s)));
-            return scheme;
+            return Lower(std::string(url.substr(0, i)));
         }
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
             return {};
@@ -53,60 +54,77 @@ std::string SchemeOf(std::string_view url) {
     return {};
 }
 
-// The kept handles; freed at exit. Transfers that end later at exit (the
-// network thread stopping) free their handles at once instead.
 constexpr std::size_t kKeptHandles = 64;
 
-std::atomic<bool> g_pool_gone{false};
+std::atomic<HandleReturnHook> g_return_hook{nullptr};
 
-struct HandlePool {
-    std::mutex mutex;
-    std::vector<CURL*> handles;
-    ~HandlePool() {
-        std::lock_guard lock(mutex);
-        g_pool_gone.store(true, std::memory_order_release);
-        for (CURL* easy : handles) curl_easy_cleanup(easy);
-        handles.clear();
-    }
+// Scheme, host and port of a URL, lower case, the port spelled out.
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool valid = false;
 };
 
-HandlePool& Pool() {
-    static HandlePool pool;
-    return pool;
+Origin OriginOf(std::string_view url) {
+    Origin origin;
+    CURLU* parts = curl_url();
+    if (parts == nullptr) return origin;
+    std::string text(url);
+    if (curl_url_set(parts, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin.scheme = Lower(scheme);
+            origin.host = Lower(host);
+            origin.port = port;
+            origin.valid = true;
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parts);
+    return origin;
 }
 
 }  // namespace
 
-CURL* TakeEasyHandle() {
-    if (g_pool_gone.load(std::memory_order_acquire)) return curl_easy_init();
-    HandlePool& pool = Pool();
+HandlePool::~HandlePool() {
+    for (CURL* easy : handles_) curl_easy_cleanup(easy);
+}
+
+CURL* HandlePool::Take() {
     {
-        std::lock_guard lock(pool.mutex);
-        if (!pool.handles.empty()) {
-            CURL* easy = pool.handles.back();
-            pool.handles.pop_back();
+        std::lock_guard lock(mutex_);
+        if (!handles_.empty()) {
+            CURL* easy = handles_.back();
+            handles_.pop_back();
             return easy;
         }
     }
     return curl_easy_init();
 }
 
-void ReturnEasyHandle(CURL* easy) {
+void HandlePool::Return(CURL* easy) {
     if (easy == nullptr) return;
-    if (g_pool_gone.load(std::memory_order_acquire)) {
-        curl_easy_cleanup(easy);
-        return;
-    }
+    if (HandleReturnHook hook = g_return_hook.load(std::memory_order_acquire)) hook();
     curl_easy_reset(easy);
-    HandlePool& pool = Pool();
     {
-        std::lock_guard lock(pool.mutex);
-        if (pool.handles.size() < kKeptHandles) {
-            pool.handles.push_back(easy);
+        std::lock_guard lock(mutex_);
+        if (handles_.size() < kKeptHandles) {
+            handles_.push_back(easy);
             return;
         }
     }
     curl_easy_cleanup(easy);
+}
+
+void SetHandleReturnHookForTest(HandleReturnHook hook) {
+    g_return_hook.store(hook, std::memory_order_release);
 }
 
 void EnsureCurlReady() {
@@ -152,11 +170,53 @@ UrlTarget ClassifyUrl(std::string_view url) {
 void ApplySafeDefaults(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to) {
+    RedirectVerdict verdict;
+    Origin source = OriginOf(from);
+    Origin target = OriginOf(to);
+    if (!target.valid || (target.scheme != "http" && target.scheme != "https")) {
+        verdict.reason = "Redirect refused (only http and https): " + std::string(to);
+        return verdict;
+    }
+    if (source.scheme == "https" && target.scheme == "http") {
+        verdict.reason = "Redirect from https to http refused: " + std::string(to);
+        return verdict;
+    }
+    bool same = source.valid && source.scheme == target.scheme && source.host == target.host &&
+                source.port == target.port;
+    verdict.kind = same ? RedirectVerdict::Kind::SameOrigin : RedirectVerdict::Kind::OtherOrigin;
+    return verdict;
+}
+
+std::string RedirectTarget(CURL* easy, long status, const HttpHeaders& headers) {
+    if (status < 300 || status >= 400 || status == 304) return {};
+    std::optional<std::string> location = headers.Get("Location");
+    if (!location || location->empty()) return {};
+    std::string target = *location;
+    CURLU* parts = curl_url();
+    if (parts == nullptr) return target;
+    char* resolved = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, CurrentUrl(easy).c_str(), 0) == CURLUE_OK &&
+        curl_url_set(parts, CURLUPART_URL, location->c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_URL, &resolved, 0) == CURLUE_OK) {
+        target = resolved;
+    }
+    curl_free(resolved);
+    curl_url_cleanup(parts);
+    return target;
+}
+
+std::string CurrentUrl(CURL* easy) {
+    char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) {
+        return {};
+    }
+    return url;
 }
 
 std::string CurlErrorText(CURLcode code, const char* error_buffer) {

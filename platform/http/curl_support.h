@@ -8,8 +8,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/http/http_headers.h"
 
 namespace platform::http_internal {
 
@@ -33,15 +37,59 @@ struct UrlTarget {
 UrlTarget ClassifyUrl(std::string_view url);
 
 // Easy handles of finished web requests, kept for the next ones (up to a
-// few dozen; more are freed): a handle in its initial state, or nullptr when
-// libcurl refused one. A returned handle must be out of every multi handle;
-// it is reset there. Any thread.
-CURL* TakeEasyHandle();
-void ReturnEasyHandle(CURL* easy);
+// few dozen; more are freed). The network thread owns the pool and every
+// request holds it too, so a handle coming back late (a transfer aborted at
+// exit) always finds it. Any thread.
+class HandlePool {
+  public:
+    HandlePool() = default;
+    ~HandlePool();
+    HandlePool(const HandlePool&) = delete;
+    HandlePool& operator=(const HandlePool&) = delete;
 
-// Only http and https, also for redirects (at most 10); certificate and host
-// checks on; no signals (the handle runs on worker threads).
+    // A handle in its initial state, or nullptr when libcurl refused one.
+    CURL* Take();
+    // A handle that is out of every multi handle; it is reset here.
+    void Return(CURL* easy);
+
+  private:
+    std::mutex mutex_;
+    std::vector<CURL*> handles_;
+};
+
+// Called where a finished transfer's handle goes back to its pool, on the
+// thread that finished it (tests: a late completion at exit). Null: none.
+using HandleReturnHook = void (*)();
+void SetHandleReturnHookForTest(HandleReturnHook hook);
+
+// Only http and https; certificate and host checks on; no signals (the
+// handle runs on worker threads). Redirects are not followed by libcurl: the
+// callers follow them hop by hop (JudgeRedirect), since libcurl would send the
+// caller's headers and body to whatever host a server names.
 void ApplySafeDefaults(CURL* easy);
+
+// Redirects followed in one request at most.
+constexpr int kMaxRedirects = 10;
+
+// How a request may go on from `from` to the redirect target `to` (an
+// absolute URL): within the same scheme, host and port it goes as it is; to
+// another origin it goes without the caller's headers (a Range excepted) and
+// without body; to another scheme than http or https, or from https to http,
+// it does not go at all.
+struct RedirectVerdict {
+    enum class Kind { SameOrigin, OtherOrigin, Refused };
+    Kind kind = Kind::Refused;
+    std::string reason;  // Refused: the request's error text
+};
+RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to);
+
+// The target of an answer that is a redirect to follow (a 3xx but 304 with a
+// Location), resolved against the URL the handle asked for; empty for other
+// answers. Also for an answer whose page was not read to its end.
+std::string RedirectTarget(CURL* easy, long status, const HttpHeaders& headers);
+
+// The URL the handle asked for last.
+std::string CurrentUrl(CURL* easy);
 
 // The libcurl error text of a finished transfer: the detailed buffer when it
 // holds something, else the generic text of the code.

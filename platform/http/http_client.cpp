@@ -61,6 +61,9 @@ struct CallState {
     bool response_announced = false;
     bool stopped_by_callback = false;
     bool error_body_full = false;
+    bool redirecting = false;  // the answer being read is a redirect to follow
+    bool redirect_cut = false;
+    size_t redirect_bytes = 0;
     bool cancelled = false;
     std::string timeout_reason;
 
@@ -90,6 +93,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* state_ptr) {
     if (line.starts_with("HTTP/")) {
         state->response.headers.Clear();
         state->headers_done = false;
+        state->redirecting = false;
         auto space = line.find(' ');
         state->response.status =
             space == std::string_view::npos
@@ -100,6 +104,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* state_ptr) {
         // Interim (1xx) and redirect answers are followed by the real one.
         bool interim = status < 200 ||
                        ((status >= 300 && status < 400) && state->response.headers.Has("Location"));
+        if (status >= 300) state->redirecting = interim;
         if (!interim) {
             state->headers_done = true;
             state->last_activity = Clock::now();
@@ -112,6 +117,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* state_ptr) {
 size_t OnBody(char* data, size_t size, size_t count, void* state_ptr) {
     auto* state = static_cast<CallState*>(state_ptr);
     size_t total = size * count;
+    if (state->redirecting) {
+        // A redirect's own page is skipped; a long one is not read to its end.
+        state->redirect_bytes += total;
+        if (state->redirect_bytes <= kMaxErrorBody) return total;
+        state->redirect_cut = true;
+        return 0;
+    }
     if (!state->Announce()) return 0;
     if (state->response.status >= 400) {
         size_t room = kMaxErrorBody - std::min(kMaxErrorBody, state->response.error_body.size());
@@ -210,6 +222,9 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
         header_list = curl_slist_append(header_list, (name + ": " + value).c_str());
     }
     if (!range_.empty()) header_list = curl_slist_append(header_list, ("Range: " + range_).c_str());
+    // The headers that go on to another origin: the range alone.
+    curl_slist* bare_list = nullptr;
+    if (!range_.empty()) bare_list = curl_slist_append(bare_list, ("Range: " + range_).c_str());
 
     http_internal::ApplySafeDefaults(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -239,12 +254,51 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
 
     CURLcode code = curl_easy_perform(easy);
+    // Redirects, hop by hop: within the origin as the call was made; to
+    // another origin without the caller's headers but the range, for good;
+    // never to another scheme than http or https, nor from https to http.
+    std::string redirect_error;
+    bool left_origin = false;
+    for (int hops = 0; state.redirecting && !state.cancelled &&
+                       (code == CURLE_OK || (code == CURLE_WRITE_ERROR && state.redirect_cut));) {
+        std::string target =
+            http_internal::RedirectTarget(easy, state.response.status, state.response.headers);
+        if (target.empty()) break;
+        if (++hops > http_internal::kMaxRedirects) {
+            redirect_error = "Too many redirects (more than " +
+                             std::to_string(http_internal::kMaxRedirects) + ")";
+            break;
+        }
+        auto verdict = http_internal::JudgeRedirect(http_internal::CurrentUrl(easy), target);
+        if (verdict.kind == http_internal::RedirectVerdict::Kind::Refused) {
+            redirect_error = verdict.reason;
+            break;
+        }
+        if (verdict.kind == http_internal::RedirectVerdict::Kind::OtherOrigin && !left_origin) {
+            left_origin = true;
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, bare_list);
+        }
+        curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+        if (total_timeout_.count() > 0) {
+            // The total time-out bounds the whole call, every hop included.
+            auto left = total_timeout_ - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             Clock::now() - state.started);
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                             static_cast<long>(std::max<long long>(left.count(), 1)));
+        }
+        state.redirecting = false;
+        state.redirect_cut = false;
+        state.redirect_bytes = 0;
+        code = curl_easy_perform(easy);
+    }
+    if (state.redirect_cut && code == CURLE_WRITE_ERROR) code = CURLE_OK;
     // A HEAD answer or one with an empty body reaches no body callback; announce it now.
     if (code == CURLE_OK && !state.response_announced && state.headers_done && !state.Announce()) {
         code = CURLE_WRITE_ERROR;
     }
     t_handle.Return(easy);
     curl_slist_free_all(header_list);
+    curl_slist_free_all(bare_list);
 
     HttpClientResponse& response = state.response;
     if (state.error_body_full && code == CURLE_WRITE_ERROR) code = CURLE_OK;
@@ -259,6 +313,9 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
     } else if (state.stopped_by_callback) {
         response.outcome = HttpClientResponse::Outcome::Aborted;
         response.error = "Stopped by the caller";
+    } else if (!redirect_error.empty()) {
+        response.outcome = HttpClientResponse::Outcome::NetworkError;
+        response.error = redirect_error;
     } else if (code != CURLE_OK) {
         response.outcome = HttpClientResponse::Outcome::NetworkError;
         response.error = http_internal::CurlErrorText(code, error_buffer);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/http/curl_support.h"
 #include "platform/http/network_thread.h"
 
 namespace platform {
@@ -11,6 +12,10 @@ namespace {
 std::atomic<bool> g_shutting_down{false};
 
 }  // namespace
+
+void HttpShutdown::Prepare() {
+    http_internal::EnsureCurlReady();
+}
 
 void HttpShutdown::Begin() {
     g_shutting_down.store(true, std::memory_order_release);

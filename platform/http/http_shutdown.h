@@ -15,6 +15,11 @@ class HttpShutdown {
     // The text a cancelled or refused transfer reports.
     static constexpr const char* kCancelledText = "Transfer cancelled: shutting down";
 
+    // Sets up the HTTP library for the process. An owner of worker threads
+    // that make HTTP calls calls it before it starts them: the library's
+    // clean-up at exit then comes only after those threads are joined.
+    static void Prepare();
+
     static void Begin();
     static bool Active();
     // Lets transfers run again (tests; a player that restarts its session).

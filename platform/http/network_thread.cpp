@@ -17,13 +17,24 @@ constexpr int kPollMilliseconds = 200;
 // pool's destructor beginning the HTTP shutdown) can tell.
 std::atomic<bool> g_shared_gone{false};
 
-// The shared instance, held for the process lifetime; requests hold their
-// own reference so that the thread outlives every request that may still
-// talk to it.
+// The shared instance, held for the process lifetime. Requests hold their
+// own reference, but the holder stops the thread when it goes at exit: what
+// the thread uses outside itself must not be destroyed under it. libcurl is
+// set up while the holder is made, so that the clean-up libcurl and its TLS
+// library register for exit runs after the holder is gone.
 struct SharedInstance {
     std::mutex mutex;
     std::shared_ptr<NetworkThread> instance;
-    ~SharedInstance() { g_shared_gone.store(true, std::memory_order_release); }
+    SharedInstance() { EnsureCurlReady(); }
+    ~SharedInstance() {
+        std::shared_ptr<NetworkThread> last;
+        {
+            std::lock_guard lock(mutex);
+            last = std::move(instance);
+        }
+        g_shared_gone.store(true, std::memory_order_release);
+        if (last) last->Stop();
+    }
 };
 
 SharedInstance& Shared() {
@@ -52,7 +63,7 @@ void NetworkThread::WakeIfStarted() {
     if (instance) instance->Wake();
 }
 
-NetworkThread::NetworkThread() {
+NetworkThread::NetworkThread() : handles_(std::make_shared<HandlePool>()) {
     EnsureCurlReady();
     multi_ = curl_multi_init();
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
@@ -60,29 +71,42 @@ NetworkThread::NetworkThread() {
 }
 
 NetworkThread::~NetworkThread() {
+    Stop();
+    curl_multi_cleanup(multi_);
+}
+
+void NetworkThread::Stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     curl_multi_wakeup(multi_);
+    std::lock_guard join(join_mutex_);
     if (thread_.joinable()) thread_.join();
-    curl_multi_cleanup(multi_);
 }
 
 void NetworkThread::Start(std::shared_ptr<NetworkTransfer> transfer) {
     {
         std::lock_guard lock(mutex_);
-        incoming_.push_back(std::move(transfer));
+        if (!stop_) {
+            incoming_.push_back(std::move(transfer));
+            curl_multi_wakeup(multi_);
+            return;
+        }
     }
-    curl_multi_wakeup(multi_);
+    transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true);
 }
 
 void NetworkThread::Post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        if (!stop_) {
+            tasks_.push_back(std::move(task));
+            curl_multi_wakeup(multi_);
+            return;
+        }
     }
-    curl_multi_wakeup(multi_);
+    task();
 }
 
 void NetworkThread::Wake() {
@@ -137,7 +161,15 @@ void NetworkThread::Run() {
             CURLcode code = message->data.result;
             auto transfer = std::move(it->second);
             active_.erase(it);
-            curl_multi_remove_handle(multi_, transfer->Easy());
+            CURL* easy = transfer->Easy();
+            curl_multi_remove_handle(multi_, easy);
+            if (!cancel && !transfer->AbortRequested() && transfer->NextHop(code)) {
+                if (curl_multi_add_handle(multi_, easy) == CURLM_OK) {
+                    active_.emplace(easy, std::move(transfer));
+                    continue;
+                }
+                code = CURLE_FAILED_INIT;
+            }
             transfer->Finish(code, false);
         }
         curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/http/web_request.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,13 @@ const HttpHeaders kNoHeaders;
 
 std::mutex g_roots_mutex;
 std::vector<std::filesystem::path> g_local_roots;
+
+// The one header of the caller's that goes on to another origin: asking for
+// part of a body gives nothing away.
+bool IsRangeHeader(std::string_view name) {
+    CaseInsensitiveLess less;
+    return !less(name, "Range") && !less("Range", name);
+}
 
 bool IsSuccessStatus(long status) {
     return status >= 200 && status < 300;
@@ -102,9 +110,10 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     CURL* Easy() override { return easy_; }
     bool AbortRequested() const override { return abort.load(std::memory_order_acquire); }
 
-    // Builds the easy handle; false when libcurl refused (error set).
-    bool Prepare() {
-        easy_ = http_internal::TakeEasyHandle();
+    // Builds the easy handle from the pool; false when libcurl refused (error set).
+    bool Prepare(std::shared_ptr<http_internal::HandlePool> pool) {
+        pool_ = std::move(pool);
+        easy_ = pool_->Take();
         if (easy_ == nullptr) {
             error = "Cannot create the HTTP handle";
             return false;
@@ -112,6 +121,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         http_internal::ApplySafeDefaults(easy_);
         curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_buffer_);
+        started_ = std::chrono::steady_clock::now();
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
         if (low_speed_bytes > 0 && low_speed_seconds > 0) {
             curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes);
@@ -128,6 +138,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
             given.Add(name, value);
             AddHeaderLine(name + ": " + value);
         }
+        current_method_ = method;
         std::string_view verb = HttpMethodName(method);
         if (method == HttpMethod::Head) {
             curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
@@ -146,12 +157,67 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         return true;
     }
 
+    // Follows a redirect answer: within the origin as the request was sent
+    // (a 303, or a 301 or 302 of a POST, goes on as a GET without body); to
+    // another origin as a GET (a HEAD stays one) with no body and none of
+    // the caller's headers but its range, for good; never to another scheme
+    // than http or https, nor from https to http.
+    bool NextHop(CURLcode code) override {
+        if (!redirecting_) return false;
+        if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && redirect_cut_)) return false;
+        std::string target = http_internal::RedirectTarget(easy_, status, headers);
+        if (target.empty()) return false;
+        if (++hops_ > http_internal::kMaxRedirects) {
+            redirect_error_ = "Too many redirects (more than " +
+                              std::to_string(http_internal::kMaxRedirects) + ")";
+            return false;
+        }
+        auto verdict = http_internal::JudgeRedirect(http_internal::CurrentUrl(easy_), target);
+        if (verdict.kind == http_internal::RedirectVerdict::Kind::Refused) {
+            redirect_error_ = verdict.reason;
+            return false;
+        }
+        bool leaves = verdict.kind == http_internal::RedirectVerdict::Kind::OtherOrigin;
+        bool as_get = status == 303 ||
+                      ((status == 301 || status == 302) && current_method_ == HttpMethod::Post);
+        if (leaves && !left_origin_) {
+            left_origin_ = true;
+            if (header_list_ != nullptr) {
+                curl_slist_free_all(header_list_);
+                header_list_ = nullptr;
+            }
+            for (const auto& [name, value] : request_headers) {
+                if (IsRangeHeader(name)) AddHeaderLine(name + ": " + value);
+            }
+            curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, header_list_);
+        }
+        if ((leaves || as_get) && current_method_ != HttpMethod::Head) {
+            curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            current_method_ = HttpMethod::Get;
+        }
+        curl_easy_setopt(easy_, CURLOPT_URL, target.c_str());
+        if (timeout_seconds > 0) {
+            // The time-out bounds the whole request, every hop included.
+            auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started_);
+            long left =
+                static_cast<long>(timeout_seconds) * 1000 - static_cast<long>(spent.count());
+            curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, left > 1 ? left : 1L);
+        }
+        redirecting_ = false;
+        redirect_cut_ = false;
+        redirect_bytes_ = 0;
+        return true;
+    }
+
     void Finish(CURLcode code, bool aborted) override {
         long final_status = 0;
         if (easy_ != nullptr) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &final_status);
         status = final_status;
-        // An error page cut at its bound ends as the error answer it is.
-        if (error_body_full_ && code == CURLE_WRITE_ERROR) code = CURLE_OK;
+        // An error page (or a redirect's page) cut at its bound ends as the
+        // answer it is.
+        if ((error_body_full_ || redirect_cut_) && code == CURLE_WRITE_ERROR) code = CURLE_OK;
         bool complete = !aborted && code == CURLE_OK && !file_failed_;
         if (complete && file_path && method != HttpMethod::Head && IsSuccessStatus(status) &&
             !file_.is_open()) {
@@ -171,6 +237,9 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         } else if (file_failed_) {
             result = Result::DataProcessingError;
             error = file_error_;
+        } else if (!redirect_error_.empty()) {
+            result = Result::ConnectionError;
+            error = redirect_error_;
         } else if (code != CURLE_OK) {
             result = Result::ConnectionError;
             error = http_internal::CurlErrorText(code, error_buffer_);
@@ -257,7 +326,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
 
     void ReleaseCurl() {
         if (easy_ != nullptr) {
-            http_internal::ReturnEasyHandle(easy_);
+            pool_->Return(easy_);
             easy_ = nullptr;
         }
         if (header_list_ != nullptr) {
@@ -284,6 +353,13 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
 
     // Sends body bytes to their place; returns the count taken (less stops curl).
     size_t Store(const char* data, size_t count) {
+        if (redirecting_) {
+            // A redirect's own page is skipped; a long one is not read to its end.
+            redirect_bytes_ += count;
+            if (redirect_bytes_ <= http_internal::kMaxErrorBody) return count;
+            redirect_cut_ = true;
+            return 0;
+        }
         received.fetch_add(count, std::memory_order_relaxed);
         if (status < 400 && max_body > 0) {
             success_bytes_ += count;
@@ -324,6 +400,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         if (line.starts_with("HTTP/")) {
             // A new answer begins (after a redirect or a 100 Continue): forget the last.
             self->headers.Clear();
+            self->redirecting_ = false;
             self->expected.store(-1, std::memory_order_relaxed);
             auto space = line.find(' ');
             if (space != std::string_view::npos) {
@@ -331,7 +408,13 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
                     std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
             }
         } else if (!self->headers.AddRawLine(line)) {
-            // The blank line ends the header block.
+            // The blank line ends the header block. A redirect is followed
+            // once it has ended (NextHop); its page is not the body.
+            if (self->status >= 300 && self->status < 400 && self->status != 304 &&
+                self->headers.Has("Location")) {
+                self->redirecting_ = true;
+                return total;
+            }
             long long length = self->headers.ContentLength();
             self->expected.store(length, std::memory_order_relaxed);
             if (self->max_body > 0 && self->status < 400 && length > 0 &&
@@ -379,8 +462,18 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         return self->Store(data, size * count);
     }
 
+    std::shared_ptr<http_internal::HandlePool> pool_;  // where easy_ goes back
     CURL* easy_ = nullptr;
     curl_slist* header_list_ = nullptr;
+    // Redirects (network thread).
+    HttpMethod current_method_ = HttpMethod::Get;
+    std::chrono::steady_clock::time_point started_;
+    int hops_ = 0;
+    bool redirecting_ = false;  // the answer being read is a redirect to follow
+    bool redirect_cut_ = false;
+    size_t redirect_bytes_ = 0;
+    bool left_origin_ = false;
+    std::string redirect_error_;
     char error_buffer_[CURL_ERROR_SIZE] = {};
     const std::string empty_upload_;
     std::ofstream file_;
@@ -476,7 +569,8 @@ void WebRequest::Send() {
     http_internal::UrlTarget target = http_internal::ClassifyUrl(url_);
     // A package URL ("jar:file://PACKAGE!assets/ENTRY") is a local file of
     // the application package, read like any other local path.
-    if (auto entry = AppPackage::ResolvePackageEntry(url_); entry && url_.starts_with("jar:file://")) {
+    if (auto entry = AppPackage::ResolvePackageEntry(url_);
+        entry && url_.starts_with("jar:file://")) {
         target.kind = http_internal::UrlKind::LocalFile;
         target.local_path = *entry;
     }
@@ -501,11 +595,11 @@ void WebRequest::Send() {
         job_->FailNow(Result::ConnectionError, HttpShutdown::kCancelledText);
         return;
     }
-    if (!job_->Prepare()) {
+    thread_ = http_internal::NetworkThread::Instance();
+    if (!job_->Prepare(thread_->Handles())) {
         job_->FailNow(Result::ConnectionError, job_->error);
         return;
     }
-    thread_ = http_internal::NetworkThread::Instance();
     thread_->Start(job_);
 }
 

@@ -225,6 +225,48 @@ TEST_F(HttpClientTest, CutConnectionAndRefusedTargetsAreNetworkErrors) {
     }
 }
 
+// The blocking client follows a redirect to another origin without the
+// caller's headers (the range excepted); within the origin with them.
+TEST_F(HttpClientTest, RedirectToAnotherOriginLeavesTheTokenBehind) {
+    qxtest::HttpTestServer other;
+    other.AddFile("/mirror.bin", content_);
+    server_.SetFault(
+        "/moved.bin",
+        Fault{.status = 307, .extra_headers = {{"Location", other.Url("/mirror.bin")}}});
+    client_.AddHeader("x-qx-token", "AnotherSecretValue123");
+    client_.SetRange("bytes=10-");
+    std::string body;
+    auto response = Fetch("/moved.bin", body);
+    EXPECT_TRUE(response.Ok()) << response.error;
+    EXPECT_EQ(response.status, 206);
+    EXPECT_TRUE(body == content_.substr(10)) << body.size();
+    auto seen = other.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].Header("x-qx-token").has_value());
+    EXPECT_EQ(seen[0].Header("Range"), "bytes=10-");
+    EXPECT_EQ(server_.RequestsFor("/moved.bin").at(0).Header("x-qx-token"),
+              "AnotherSecretValue123");
+
+    server_.SetFault("/here.bin", Fault{.status = 302,
+                                        .body = std::string(200000, 'r'),
+                                        .extra_headers = {{"Location", "/big.bin"}}});
+    body.clear();
+    int responses = 0;
+    response = Fetch("/here.bin", body, &responses);
+    EXPECT_TRUE(response.Ok()) << response.error;
+    EXPECT_EQ(responses, 1);
+    EXPECT_TRUE(body == content_.substr(10)) << body.size();  // the redirect's page is not the body
+    ASSERT_EQ(server_.RequestsFor("/big.bin").size(), 1u);
+    EXPECT_EQ(server_.RequestsFor("/big.bin")[0].Header("x-qx-token"), "AnotherSecretValue123");
+
+    server_.SetFault("/away",
+                     Fault{.status = 302, .extra_headers = {{"Location", "ftp://127.0.0.1/x"}}});
+    body.clear();
+    response = Fetch("/away", body);
+    EXPECT_EQ(response.outcome, Outcome::NetworkError);
+    EXPECT_TRUE(body.empty());
+}
+
 TEST_F(HttpClientTest, ResponseAndReadTimeOuts) {
     // The server answers only after a long pause: the response time-out ends the wait.
     server_.SetFault("/big.bin", Fault{.answer_delay = std::chrono::seconds(20), .once = true});

@@ -363,6 +363,101 @@ TEST_F(WebRequestTest, RefusesOtherSchemesAndRedirectsToThem) {
     EXPECT_EQ(moved->Text(), content_);
 }
 
+// A server that redirects to another one: the token headers and the body
+// stay with the first; only a range goes on. Within one origin the request
+// goes on whole.
+TEST_F(WebRequestTest, RedirectToAnotherOriginLeavesTheTokensAndTheBodyBehind) {
+    qxtest::HttpTestServer other;
+    other.AddFile("/landing", content_);
+    const std::string login = R"({"user":"ü\u00e9","password":"p4ss"})";
+    struct Case {
+        int status;
+        HttpMethod method;
+    };
+    for (Case c :
+         {Case{307, HttpMethod::Post}, Case{308, HttpMethod::Put}, Case{302, HttpMethod::Post},
+          Case{301, HttpMethod::Delete}, Case{303, HttpMethod::Post}}) {
+        SCOPED_TRACE(c.status);
+        other.ClearRequests();
+        server_.SetFault("/save", Fault{.status = c.status,
+                                        .extra_headers = {{"Location", other.Url("/landing")}}});
+        auto request = std::make_shared<WebRequest>(server_.Url("/save"), c.method);
+        request->SetRequestHeader("Token", "T0kenOfTwentyOneChars");
+        request->SetRequestHeader("x-qx-token", "AnotherSecretValue123");
+        request->SetRequestHeader("Content-Type", "application/json;charset=utf-8");
+        request->SetBody(login);
+        Run(request);
+
+        EXPECT_EQ(request->result(), WebRequest::Result::Success) << request->Error();
+        EXPECT_EQ(request->ResponseCode(), 200);
+        EXPECT_TRUE(request->Text() == content_) << request->Text().size();
+        auto seen = other.Requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].method, "GET");
+        EXPECT_EQ(seen[0].body, "");
+        EXPECT_FALSE(seen[0].Header("Token").has_value());
+        EXPECT_FALSE(seen[0].Header("x-qx-token").has_value());
+        EXPECT_FALSE(seen[0].Header("Content-Type").has_value());
+        auto first = server_.RequestsFor("/save");
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.back().Header("Token"), "T0kenOfTwentyOneChars");
+        EXPECT_EQ(first.back().body, login);
+    }
+
+    // A range is no secret: a resumed download that moved still asks for its part.
+    other.ClearRequests();
+    server_.SetFault("/part",
+                     Fault{.status = 302, .extra_headers = {{"Location", other.Url("/landing")}}});
+    auto part = WebRequest::Get(server_.Url("/part"));
+    part->SetRequestHeader("Range", "bytes=100-");
+    part->SetRequestHeader("x-qx-token", "AnotherSecretValue123");
+    Run(part);
+    EXPECT_EQ(part->ResponseCode(), 206);
+    EXPECT_TRUE(part->Text() == content_.substr(100)) << part->Text().size();
+    ASSERT_EQ(other.Requests().size(), 1u);
+    EXPECT_EQ(other.Requests()[0].Header("Range"), "bytes=100-");
+    EXPECT_FALSE(other.Requests()[0].Header("x-qx-token").has_value());
+
+    // Within the origin a 307 keeps the method, the headers and the body; its
+    // own long page is not read.
+    server_.SetFault("/old", Fault{.status = 307,
+                                   .body = std::string(200000, 'r'),
+                                   .extra_headers = {{"Location", "/new"}}});
+    auto same = std::make_shared<WebRequest>(server_.Url("/old"), HttpMethod::Post);
+    same->SetRequestHeader("Token", "T0kenOfTwentyOneChars");
+    same->SetBody(login);
+    Run(same);
+    EXPECT_EQ(same->result(), WebRequest::Result::Success) << same->Error();
+    EXPECT_EQ(same->Text(), login);
+    auto moved = server_.RequestsFor("/new");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].method, "POST");
+    EXPECT_EQ(moved[0].Header("Token"), "T0kenOfTwentyOneChars");
+}
+
+// Once a request has left its origin it stays bare, also when a later hop
+// comes back; and a chain that never ends is cut.
+TEST_F(WebRequestTest, RedirectChainsStayBareAndEnd) {
+    qxtest::HttpTestServer other;
+    other.SetFault("/bounce",
+                   Fault{.status = 302, .extra_headers = {{"Location", server_.Url("/data.bin")}}});
+    server_.SetFault("/start",
+                     Fault{.status = 302, .extra_headers = {{"Location", other.Url("/bounce")}}});
+    auto back = WebRequest::Get(server_.Url("/start"));
+    back->SetRequestHeader("x-qx-token", "AnotherSecretValue123");
+    Run(back);
+    EXPECT_TRUE(back->Text() == content_) << back->Text().size();
+    auto last = server_.RequestsFor("/data.bin");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_FALSE(last[0].Header("x-qx-token").has_value());
+
+    server_.SetFault("/loop", Fault{.status = 302, .extra_headers = {{"Location", "/loop"}}});
+    auto loop = Run(WebRequest::Get(server_.Url("/loop")));
+    EXPECT_EQ(loop->result(), WebRequest::Result::ConnectionError);
+    EXPECT_NE(loop->Error().find("redirects"), std::string::npos) << loop->Error();
+    EXPECT_EQ(server_.RequestsFor("/loop").size(), 11u);
+}
+
 TEST_F(WebRequestTest, ReadsLocalFilesByPathAndFileUrl) {
     fs::path file = dir_ / "packaged data.bytes";
     WriteFile(file, content_);

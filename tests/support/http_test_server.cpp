@@ -156,6 +156,7 @@ void HttpTestServer::HandleWrite(const httplib::Request& request, httplib::Respo
     const_cast<httplib::Request&>(request).ranges.clear();
     if (auto fault = TakeFault(request.path); fault && fault->status != 0) {
         response.status = fault->status;
+        for (const auto& [name, value] : fault->extra_headers) response.set_header(name, value);
         response.set_content(fault->body, "text/plain");
         return;
     }
