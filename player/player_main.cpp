@@ -42,6 +42,7 @@
 #include "sdk/crypto_rf.h"
 #include "resupdate/res_download_manager.h"
 #include "sdk/sdk_settings.h"
+#include "storage/net_utils.h"
 #include "storage/user_file_data.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +192,8 @@ void LoadSettings(const Options& o) {
         if (doc.contains("sdk")) TOLVANE::QXSDKFramework::SdkSettings::Apply(doc["sdk"]);
         if (doc.contains("storage"))
             QXGameFrameworkHelper::Tool::UserFileData::ApplySettings(doc["storage"]);
+        if (doc.contains("cloudsave"))
+            Qx::Utils::DataSync::NetUtils::ApplySettings(doc["cloudsave"]);
         if (doc.contains("resupdate"))
             QXGameFrameworkHelper::Download::ResDownloadManager::ApplySettings(doc["resupdate"]);
     } catch (const std::exception& e) {

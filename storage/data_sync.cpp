@@ -70,6 +70,10 @@ void DataSyncCommon::CheckRecord(const JsonValue& record, bool withOpVersion) {
                 op->get<std::uint64_t>() <=
                     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
     if (!ok) throw std::runtime_error("The record's opVersion is not an integer");
+    // The version taken over is counted on by every upload: one that cannot
+    // be raised by one is no version the client can keep.
+    if (op->get<std::int64_t>() == std::numeric_limits<std::int64_t>::max())
+        throw std::runtime_error("The record's opVersion is too large to be counted on");
 }
 
 std::int64_t DataSyncCommon::OpVersionOf(const JsonValue& record) {

@@ -21,7 +21,8 @@
 // an error per upload (it is logged) and goes on; Dispose stops it.
 //
 // Login checks the server's record ("uuid" and "playerId" texts, "opVersion"
-// an integer) before it replaces any local data.
+// an integer that can still be raised by one) before it replaces any local
+// data.
 //
 // Tasks: Init, LoginAsync, FlushAsync, the merges and DeleteUser return a
 // NetUtilsTask that a routine yields (or that is polled); they run as
@@ -80,7 +81,8 @@ struct DataSyncCommon {
     }
 
     // Raises std::runtime_error unless the record is an object with "uuid"
-    // and "playerId" texts and, when asked, an integer "opVersion".
+    // and "playerId" texts and, when asked, an integer "opVersion" below the
+    // largest 64-bit value.
     static void CheckRecord(const JsonValue& record, bool withOpVersion);
     // The record's "opVersion" (checked by CheckRecord).
     static std::int64_t OpVersionOf(const JsonValue& record);

@@ -4,6 +4,7 @@
 
 #include "core/extensions.h"
 #include "core/qxgf_helper.h"
+#include "platform/engine/log.h"
 #include "platform/java/java_bridge.h"
 #include "platform/java/null_reference_error.h"
 
@@ -195,7 +196,11 @@ void MMKVWrapper::ClearAllExtra() {
 void MMKVWrapper::FixMMKVRootDir(const std::string& path) {
     Log("FixMMKVRootDir " + path);
     if (IsStoreOpen()) {
-        Log("FixMMKVRootDir refused: the store is open");
+        // Written whatever the log switch says: a game that calls this after
+        // UserFileData has opened the store must see why its data stayed.
+        platform::Log::Error(std::string(TAG) + " : FixMMKVRootDir refused: " + path +
+                             " was not moved, the default store is already open (call it "
+                             "before UserFileData is created)");
         return;
     }
     const std::string root = GetMMKVRootDir();

@@ -74,8 +74,8 @@ class MMKVWrapper {
     // Moves "mmkv.default", "mmkv.default.crc", "qxuserdata_backup" and
     // "qxuserdata_backup.crc" from `path` into the root folder (the first two
     // renamed to "qxuserdata" and "qxuserdata.crc"), then renames a leftover
-    // "mmkv.default" pair inside the root. Refused (logged, nothing moved)
-    // while the default store is open. File errors reach the caller; the
+    // "mmkv.default" pair inside the root. Refused (logged as an error,
+    // nothing moved) while the default store is open. File errors reach the caller; the
     // moves already made stay made.
     static void FixMMKVRootDir(const std::string& path);
     // Moves src/srcName over target/targetName when the source exists.

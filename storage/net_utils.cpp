@@ -4,8 +4,12 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "platform/engine/log.h"
 
 namespace Qx::Utils::DataSync {
 
@@ -53,6 +57,31 @@ std::string ValueText(const JsonValue& value) {
     return value.dump();
 }
 
+// Letters and digits only, of the token's length: nothing that could end a
+// header line.
+bool IsValidToken(const std::string& token) {
+    return token.size() == NetUtilsSettings{}.accessToken.size() &&
+           std::all_of(token.begin(), token.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+void Ignored(const char* name, const char* why) {
+    platform::Log::Error(std::string("NetUtils: setting ") + name + " ignored: " + why);
+}
+
+// Replaces `into` with the named whole number when it lies in [0, max].
+template <class T>
+void TakeWhole(const nlohmann::json& settings, const char* name, T& into) {
+    auto it = settings.find(name);
+    if (it == settings.end()) return;
+    if (!it->is_number_integer() || it->get<std::int64_t>() < 0 ||
+        it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+        Ignored(name, "not a whole number of 0 or more");
+        return;
+    }
+    into = it->get<T>();
+}
+
 bool NameIs(const std::string& name, std::string_view lower) {
     if (name.size() != lower.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
@@ -70,6 +99,23 @@ NetUtilsSettings NetUtils::Settings() {
 void NetUtils::SetSettings(NetUtilsSettings settings) {
     std::lock_guard lock(SettingsMutex());
     SettingsSlot() = std::move(settings);
+}
+
+void NetUtils::ApplySettings(const nlohmann::json& settings) {
+    if (!settings.is_object()) return;
+    auto next = Settings();
+    if (auto it = settings.find("token"); it != settings.end()) {
+        // The value itself never reaches the log.
+        if (it->is_string() && IsValidToken(it->get<std::string>()))
+            next.accessToken = it->get<std::string>();
+        else
+            Ignored("token", "not 21 letters and digits");
+    }
+    TakeWhole(settings, "timeoutSeconds", next.requestTimeoutSeconds);
+    TakeWhole(settings, "maxReplyBytes", next.maxReplyBytes);
+    TakeWhole(settings, "lowSpeedBytesPerSecond", next.lowSpeedBytesPerSecond);
+    TakeWhole(settings, "lowSpeedSeconds", next.lowSpeedSeconds);
+    SetSettings(std::move(next));
 }
 
 void NetUtils::AddHeader(platform::WebRequest& request) {
@@ -101,7 +147,11 @@ platform::WebRequestPtr NetUtils::StartRequest(const std::string& url, std::stri
     std::string target = url;
     if (param && param->is_object() && !param->empty()) target += "?" + GetQueryString(*param);
     auto request = std::make_shared<platform::WebRequest>(target, MethodOf(method));
-    request->SetTimeout(std::max(0, Settings().requestTimeoutSeconds));
+    const auto settings = Settings();
+    request->SetTimeout(std::max(0, settings.requestTimeoutSeconds));
+    request->SetLowSpeedLimit(std::max(0, settings.lowSpeedBytesPerSecond),
+                              std::max(0, settings.lowSpeedSeconds));
+    request->SetMaxBodyBytes(settings.maxReplyBytes);
     AddHeader(*request);
     if (body) AddBody(*request, *body);
     request->Send();

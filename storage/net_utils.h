@@ -12,16 +12,18 @@
 // absent or null members keep their defaults.
 //
 // The task fails (its error is the HTTP client's or the JSON reader's text)
-// when the exchange fails (no connection, the time-out of the settings, a
-// status of 400 or above: the body of such an answer is not read) or the
-// reply is empty, not JSON, JSON null, not an object, or has a member of the
-// wrong kind. Nothing is retried here.
+// when the exchange fails (no connection, the total deadline or the low-speed
+// limit of the settings, a status of 400 or above: the body of such an answer
+// is not read, a reply body past the settings' budget: nothing past it is
+// read) or the reply is empty, not JSON, JSON null, not an object, or has a
+// member of the wrong kind. Nothing is retried here.
 //
 // Threading: calls start on the main thread and their tasks are polled
 // there; they share only the read-only constants and the settings (which
 // may be replaced from any thread).
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,11 +36,23 @@
 
 namespace Qx::Utils::DataSync {
 
+// The player's settings file sets these from its "cloudsave" object
+// (NetUtils::ApplySettings).
 struct NetUtilsSettings {
-    // The value of the "Token" header.
+    // The value of the "Token" header: 21 letters and digits.
     std::string accessToken = "QXGameToken2024abcdef";
-    // Whole seconds one request may take; 0 means no limit.
+    // The total deadline of one request in whole seconds, connecting and the
+    // whole reply included; 0 means no limit.
     int requestTimeoutSeconds = 30;
+    // The most bytes one reply body may hold. A reply is JSON of a player's
+    // record, a few KiB; a longer one fails once it passes the budget, and
+    // the rest of it is not read (0: no budget).
+    std::uint64_t maxReplyBytes = std::uint64_t{16} << 20;
+    // A request whose transfer stays below lowSpeedBytesPerSecond on average
+    // for lowSpeedSeconds fails (either 0 turns the limit off): a server that
+    // drips its reply cannot hold the request up to the deadline and beyond.
+    int lowSpeedBytesPerSecond = 1024;
+    int lowSpeedSeconds = 10;
 };
 
 struct NetMethod {
@@ -60,6 +74,11 @@ class NetUtils {
 
     static NetUtilsSettings Settings();
     static void SetSettings(NetUtilsSettings settings);
+    // Overrides the settings named in a settings object ("token",
+    // "timeoutSeconds", "maxReplyBytes", "lowSpeedBytesPerSecond",
+    // "lowSpeedSeconds"); unknown names are ignored, a value of the wrong
+    // kind or range is logged by its name only and ignored.
+    static void ApplySettings(const nlohmann::json& settings);
     // TOKEN_VALUE: the access token of the settings.
     static std::string TOKEN_VALUE() { return Settings().accessToken; }
 

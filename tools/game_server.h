@@ -20,11 +20,14 @@
 //                   removed and its device ids go to the kept one. 2000.
 //   DELETE /user    {"uuid": ...}: removes the player, 2000 (4041 if unknown).
 //
-// Every request must carry the "Token" header with the server's token (else
-// HTTP 401). Requests are recorded (method, target with its query, body,
-// Content-Type, User-Agent and whether the token matched; never the token
-// itself) in memory and in the table "requests". A scripted fault answers the
-// next requests to a path with a fixed HTTP status.
+// Every request must carry the "Token" header with the server's token: one
+// without it is answered HTTP 401 from its headers alone, its body never
+// read, and is not recorded. A body longer than maxBodyBytes is refused with
+// HTTP 413 (and not recorded either) once it passes the budget. Accepted
+// requests are recorded (method, target with its query, body, Content-Type
+// and User-Agent; never the token itself) in memory and in the table
+// "requests". A scripted fault answers the next accepted requests to a path
+// with a fixed HTTP status.
 //
 // Header-only, so that test programs can run it in-process. Threading: the
 // HTTP server's threads serve requests; every public method may be called
@@ -57,6 +60,8 @@ class GameServer {
         std::filesystem::path database;
         std::string token;
         int port = 0;  // 0: an ephemeral port
+        // The longest request body read; a player's record is a few KiB.
+        size_t maxBodyBytes = size_t{4} << 20;
     };
 
     struct Request {
@@ -66,7 +71,7 @@ class GameServer {
         std::string body;
         std::string contentType;
         std::string userAgent;
-        bool tokenOk = false;
+        bool tokenOk = false;  // true for every recorded request
     };
 
     struct Fault {
@@ -80,6 +85,20 @@ class GameServer {
         // One request per connection: a kept-alive connection would hold
         // Stop() up for the keep-alive time-out.
         server_.set_keep_alive_max_count(1);
+        server_.set_payload_max_length(options_.maxBodyBytes);
+        // The token is checked on the headers, before any body is read; a
+        // client that waits for "100 Continue" is refused before it sends one.
+        server_.set_expect_100_continue_handler(
+            [this](const httplib::Request& q, httplib::Response& r) {
+                if (TokenOk(q)) return 100;
+                Refuse(r);
+                return 401;
+            });
+        server_.set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
+            if (TokenOk(q)) return httplib::Server::HandlerResponse::Unhandled;
+            Refuse(r);
+            return httplib::Server::HandlerResponse::Handled;
+        });
         server_.Post("/login", [this](const httplib::Request& q, httplib::Response& r) {
             Serve(q, r, &GameServer::Login);
         });
@@ -93,7 +112,7 @@ class GameServer {
             Serve(q, r, &GameServer::Remove);
         });
         auto other = [this](const httplib::Request& q, httplib::Response& r) {
-            Record(q, TokenOk(q));
+            Record(q);
             r.status = 404;
         };
         server_.Get(".*", other);
@@ -268,13 +287,18 @@ class GameServer {
     bool TokenOk(const httplib::Request& q) const {
         return !options_.token.empty() && q.get_header_value("Token") == options_.token;
     }
-    void Record(const httplib::Request& q, bool tokenOk) {
+    static void Refuse(httplib::Response& r) {
+        r.status = 401;
+        r.set_content("{\"Code\":401,\"Message\":\"bad token\"}", "application/json");
+    }
+    // Only accepted requests come here.
+    void Record(const httplib::Request& q) {
         std::lock_guard lock(mutex_);
         requests_.push_back({q.method, q.path, q.target, q.body, q.get_header_value("Content-Type"),
-                             q.get_header_value("User-Agent"), tokenOk});
+                             q.get_header_value("User-Agent"), true});
         try {
             Run("INSERT INTO requests(method, target, body, tokenOk) VALUES(?1, ?2, ?3, ?4)",
-                {q.method, q.target, q.body, tokenOk ? "1" : "0"});
+                {q.method, q.target, q.body, "1"});
         } catch (const std::exception&) {
             // The record in memory is enough when the file is unwritable.
         }
@@ -288,17 +312,12 @@ class GameServer {
         return f;
     }
 
+    // Reached only with the right token (the pre-routing check refuses the rest).
     void Serve(const httplib::Request& q, httplib::Response& r, Handler handler) {
-        bool tokenOk = TokenOk(q);
-        Record(q, tokenOk);
+        Record(q);
         if (auto fault = TakeFault(q.path)) {
             r.status = fault->status;
             r.set_content(fault->body, "application/json");
-            return;
-        }
-        if (!tokenOk) {
-            r.status = 401;
-            r.set_content("{\"Code\":401,\"Message\":\"bad token\"}", "application/json");
             return;
         }
         Json body = Json::parse(q.body, nullptr, false);

@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
         server.Wait();
         gServer = nullptr;
         for (const auto& r : server.Requests())
-            std::fprintf(stderr, "[game] %s %s %s\n", r.method.c_str(), r.target.c_str(),
-                         r.tokenOk ? "" : "(refused)");
+            std::fprintf(stderr, "[game] %s %s\n", r.method.c_str(), r.target.c_str());
     } catch (const std::exception& e) {
         std::cerr << "qx-game-server: " << e.what() << "\n";
         return 1;

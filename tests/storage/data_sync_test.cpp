@@ -59,7 +59,10 @@ std::string DeadUrl() {
 class DataSyncTest : public ::testing::Test {
   protected:
     void SetUp() override { platform::Log::SetConsole(false); }
-    void TearDown() override { platform::Time::SetTimeScale(1); }
+    void TearDown() override {
+        platform::Time::SetTimeScale(1);
+        NetUtils::SetSettings({});
+    }
 
     // Ticks frames of dt until the condition holds (at most 30 s of real time).
     bool TickUntil(const std::function<bool()>& done, float dt = 0) {
@@ -321,6 +324,9 @@ TEST_F(DataSyncTest, LoginRefusalsAndOddReplies) {
          0},
         {"opVersion missing", R"({"Code":2000,"Result":{"uuid":"u","playerId":"p","coins":1}})",
          true, 0},
+        {"opVersion that cannot be raised",
+         R"({"Code":2000,"Result":{"uuid":"u","playerId":"p","opVersion":9223372036854775807,"coins":1}})",
+         true, 0},
         {"success without record", R"({"Code":2000})", true, 0},
         {"new user without playerId", R"({"Code":2001,"Result":{"uuid":"u"}})", true, 0},
         {"crash not an array", R"({"Code":3030,"Result":{"uuid":"u"}})", true, 0},
@@ -347,6 +353,28 @@ TEST_F(DataSyncTest, LoginRefusalsAndOddReplies) {
         EXPECT_FALSE(sync->GetAll().count("uuid"));
         EXPECT_FALSE(sync->IsStarted());
     }
+}
+
+// A login reply past the reply budget is a failed request: OnLoginFail
+// sees CLIENT_ERROR with the transport's text, and nothing of it is kept.
+TEST_F(DataSyncTest, ALoginReplyPastTheBudgetIsAClientError) {
+    auto sync = MakeSync({server_.Url()});
+    sync->Reset();
+    sync->Update("coins", std::int64_t{42});
+    NetUtils::SetSettings({.maxReplyBytes = 4096});
+    Json record = {
+        {"uuid", "u"}, {"playerId", "p"}, {"opVersion", 9}, {"name", std::string(8192, 'n')}};
+    server_.SetFault("/login",
+                     {.status = 200, .body = Json{{"Code", 2000}, {"Result", record}}.dump()});
+    Login(*sync);
+    EXPECT_TRUE(loginOk_.empty());
+    ASSERT_EQ(loginFail_.size(), 1u);
+    EXPECT_EQ(loginFail_[0].Code, Code::CLIENT_ERROR);
+    EXPECT_NE(loginFail_[0].Message.value_or("").find("limit of 4096 bytes"), std::string::npos)
+        << loginFail_[0].Message.value_or("");
+    EXPECT_EQ(sync->GetLong("coins"), 42);
+    EXPECT_FALSE(sync->GetAll().count("uuid"));
+    EXPECT_FALSE(sync->IsStarted());
 }
 
 // Upload success, failure and a newer server, with the op version counted

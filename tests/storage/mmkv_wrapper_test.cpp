@@ -305,6 +305,18 @@ TEST_F(MMKVRootMoveTest, TheMoveIsRefusedWhileTheStoreIsOpen) {
     EXPECT_EQ(qxtest::ReadFile(Root("qxuserdata")), "open store");
     EXPECT_TRUE(fs::exists(Old("mmkv.default")));
     EXPECT_TRUE(host_->CallsTo("GetMMKVRootDir").empty());
+
+    // The refusal is an error line, written with the framework's log switch
+    // off too, and names the folder that stayed.
+    QXGFHelper::ShowLog = false;
+    logs_.Clear();
+    MMKVWrapper::FixMMKVRootDir((dir_.path() / "old").string());
+    auto lines = logs_.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, platform::LogLevel::Error);
+    EXPECT_NE(lines[0].text.find("FixMMKVRootDir refused"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find((dir_.path() / "old").string()), std::string::npos);
+    EXPECT_TRUE(fs::exists(Old("mmkv.default")));
 }
 
 }  // namespace

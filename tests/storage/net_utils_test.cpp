@@ -2,13 +2,16 @@
 // body back, so the body sent is the envelope read) and the local game
 // server (which records the query): headers on every method, bodies with
 // nulls, query strings, the envelope matched regardless of case, failures
-// by status, by reply text and by time-out, and the token setting.
+// by status, by reply text, by time-out, by a reply past the size budget or
+// too slow, and the settings (the token among them).
 
 #include "storage/net_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "storage/code.h"
 #include "support/http_test_server.h"
 #include "support/log_capture.h"
+#include "support/scripted_server.h"
 #include "support/temp_dir.h"
 #include "tools/game_server.h"
 
@@ -93,7 +97,8 @@ TEST_F(NetUtilsTest, QueryStrings) {
               "k%20y=a%26b%3Dc%2Fd&%E5%90%8D=%C3%BC&n=&t=True&");
 
     qxtest::TempDir dir;
-    qxtools::GameServer game({.database = dir.path() / "game.db", .token = "t"});
+    qxtools::GameServer game(
+        {.database = dir.path() / "game.db", .token = NetUtils::TOKEN_VALUE()});
     struct Case {
         std::optional<JsonValue> param;
         std::string target;
@@ -208,6 +213,116 @@ TEST_F(NetUtilsTest, TokenIsASettingAndNeverLogged) {
     EXPECT_EQ(server_.Requests().at(0).Header("Token").value_or(""), "Abcdefghij0123456789Z");
     EXPECT_FALSE(log.Contains("Abcdefghij0123456789Z"));
     EXPECT_EQ(NetUtilsSettings{}.accessToken.size(), 21u);
+}
+
+// A reply body of exactly `size` bytes that reads as a success envelope.
+std::string EnvelopeOfSize(size_t size) {
+    std::string head = "{\"Code\":2000,\"Message\":\"";
+    std::string tail = "\"}";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// The reply budget: a body up to it is read, one byte more fails without
+// being parsed, whether its length is announced or not.
+TEST_F(NetUtilsTest, RepliesPastTheBudgetFail) {
+    NetUtils::SetSettings({.maxReplyBytes = 4096});
+    server_.SetFault("/fits", Fault{.status = 200, .body = EnvelopeOfSize(4096)});
+    EXPECT_EQ(Await(NetUtils::PostAsync<JsonValue>(server_.Url("/fits"), JsonValue::object())).Code,
+              2000);
+    server_.SetFault("/over", Fault{.status = 200, .body = EnvelopeOfSize(4097)});
+    auto error =
+        AwaitError(NetUtils::PostAsync<JsonValue>(server_.Url("/over"), JsonValue::object()));
+    EXPECT_NE(error.find("limit of 4096 bytes"), std::string::npos) << error;
+
+    // Chunked, without a length: the budget is counted as the body arrives.
+    qxtest::ScriptedServer chunked([](const httplib::Request&, httplib::Response& r) {
+        r.status = 200;
+        r.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+            auto body = EnvelopeOfSize(4097);
+            sink.write(body.data(), body.size());
+            sink.done();
+            return true;
+        });
+    });
+    error = AwaitError(NetUtils::GetAsync<JsonValue>(chunked.Url("/c"), std::nullopt));
+    EXPECT_NE(error.find("limit of 4096 bytes"), std::string::npos) << error;
+}
+
+// A server that answers without end and one that drips: with no time-out
+// at all, the budget ends the first (reading little past it) and the
+// low-speed limit the second.
+TEST_F(NetUtilsTest, AnEndlessOrDrippingReplyEndsWithoutTheTimeOut) {
+    NetUtils::SetSettings(
+        {.requestTimeoutSeconds = 0, .maxReplyBytes = 1 << 20, .lowSpeedSeconds = 30});
+    std::atomic<size_t> sent{0};
+    qxtest::ScriptedServer* self = nullptr;
+    qxtest::ScriptedServer endless([&](const httplib::Request&, httplib::Response& r) {
+        r.status = 200;
+        r.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
+            static const std::string block = "{\"Code\":2000," + std::string(65536, ' ');
+            if (self->Stopping()) return false;
+            if (!sink.write(block.data(), block.size())) return false;
+            sent += block.size();
+            return true;
+        });
+    });
+    self = &endless;
+    auto error = AwaitError(NetUtils::GetAsync<JsonValue>(endless.Url("/e"), std::nullopt));
+    EXPECT_NE(error.find("limit of 1048576 bytes"), std::string::npos) << error;
+    // What the socket buffers hold besides; a body read on would be far more.
+    EXPECT_LT(sent.load(), size_t{64} << 20);
+
+    NetUtils::SetSettings(
+        {.requestTimeoutSeconds = 0, .lowSpeedBytesPerSecond = 1024, .lowSpeedSeconds = 1});
+    qxtest::ScriptedServer* dripSelf = nullptr;
+    qxtest::ScriptedServer drip([&](const httplib::Request&, httplib::Response& r) {
+        r.status = 200;
+        r.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 10 && !dripSelf->Stopping(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (dripSelf->Stopping()) return false;
+            return sink.write(" ", 1);
+        });
+    });
+    dripSelf = &drip;
+    error = AwaitError(NetUtils::GetAsync<JsonValue>(drip.Url("/d"), std::nullopt));
+    EXPECT_NE(error.find("too slow"), std::string::npos) << error;
+}
+
+// The "cloudsave" object of a settings file: each member sets its setting;
+// a value of the wrong kind is refused by name, and the token never shows.
+TEST_F(NetUtilsTest, SettingsFromASettingsFile) {
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.path() / "settings.json", R"({"cloudsave": {
+        "token": "Zyxwvutsrq9876543210A", "timeoutSeconds": 7, "maxReplyBytes": 65536,
+        "lowSpeedBytesPerSecond": 10, "lowSpeedSeconds": 3, "other": true}})");
+    auto doc = nlohmann::json::parse(qxtest::ReadFile(dir.path() / "settings.json"));
+    qxtest::LogCapture log;
+    NetUtils::ApplySettings(doc["cloudsave"]);
+    auto s = NetUtils::Settings();
+    EXPECT_EQ(s.accessToken, "Zyxwvutsrq9876543210A");
+    EXPECT_EQ(s.requestTimeoutSeconds, 7);
+    EXPECT_EQ(s.maxReplyBytes, 65536u);
+    EXPECT_EQ(s.lowSpeedBytesPerSecond, 10);
+    EXPECT_EQ(s.lowSpeedSeconds, 3);
+    // The token set is the one sent.
+    Await(NetUtils::PostAsync<JsonValue>(server_.Url("/t"), JsonValue{{"Code", 1}}));
+    EXPECT_EQ(server_.Requests().at(0).Header("Token").value_or(""), "Zyxwvutsrq9876543210A");
+
+    NetUtils::ApplySettings(nlohmann::json::parse(R"({
+        "token": "short\r\nX: y", "timeoutSeconds": -1, "maxReplyBytes": 0.5,
+        "lowSpeedBytesPerSecond": "10", "lowSpeedSeconds": 3000000000})"));
+    auto kept = NetUtils::Settings();
+    EXPECT_EQ(kept.accessToken, s.accessToken);
+    EXPECT_EQ(kept.requestTimeoutSeconds, 7);
+    EXPECT_EQ(kept.maxReplyBytes, 65536u);
+    EXPECT_EQ(kept.lowSpeedBytesPerSecond, 10);
+    EXPECT_EQ(kept.lowSpeedSeconds, 3);
+    for (const char* name :
+         {"token", "timeoutSeconds", "maxReplyBytes", "lowSpeedBytesPerSecond", "lowSpeedSeconds"})
+        EXPECT_TRUE(log.Contains(std::string("setting ") + name + " ignored")) << name;
+    EXPECT_FALSE(log.Contains("Zyxwvutsrq9876543210A"));
+    EXPECT_FALSE(log.Contains("short"));
 }
 
 }  // namespace
