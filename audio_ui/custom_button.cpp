@@ -18,7 +18,9 @@ bool Approximately(float a, float b) {
     return std::fabs(b - a) < tolerance;
 }
 
-double Now() { return platform::Time::unscaledTime(); }
+double Now() {
+    return platform::Time::unscaledTime();
+}
 
 }  // namespace
 
@@ -31,8 +33,8 @@ void CustomButton::Start() {
     }
 }
 
-void CustomButton::Update() {
-    if (!canClick && Now() >= coolDownEndsAt) canClick = true;
+bool CustomButton::CanClick() const {
+    return canClick || Now() >= coolDownEndsAt;
 }
 
 void CustomButton::Press() {
@@ -79,6 +81,9 @@ void CustomButton::OnCancel(platform::ui::BaseEventData&) {
 
 void CustomButton::OnPointerClick(platform::ui::PointerEventData& e) {
     if (HaveClickCD) {
+        // Judged here from the accepted click's time stamp: a button hidden
+        // meanwhile had no frames to end its cool-down in.
+        if (!canClick && Now() >= coolDownEndsAt) canClick = true;
         if (!canClick) return;
         canClick = false;
         coolDownEndsAt = Now() + ClickCoolDownSeconds;

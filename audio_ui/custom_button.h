@@ -8,7 +8,9 @@
 //
 // With HaveClickCD, a click is dropped entirely (no action, no sound) for
 // 0.5 seconds after an accepted one; the cool-down counts unscaled time, so
-// a button in a paused game (time scale 0) comes back too.
+// a button in a paused game (time scale 0) comes back too. The next click
+// is judged against the accepted click's time stamp, so the cool-down ends
+// on time also for a button that was hidden meanwhile (and had no frames).
 //
 // CustomButtonToDrag is a CustomButton that also reports drags.
 //
@@ -57,12 +59,11 @@ class CustomButton : public platform::ui::Button, public platform::ui::ICancelHa
     void OnCancel(platform::ui::BaseEventData& e) override;
 
     ButtonState State() const { return btState; }
-    bool CanClick() const { return canClick; }
+    bool CanClick() const;
     platform::ui::Vector3 RestScale() const { return defScale; }
 
   protected:
     void Start() override;
-    void Update() override;
 
   private:
     void Press();
@@ -72,7 +73,7 @@ class CustomButton : public platform::ui::Button, public platform::ui::ICancelHa
     float resetTime = 0;
     bool doScale = false;
     ButtonState btState = ButtonState::OnNormal;
-    bool canClick = true;
+    bool canClick = true;       // false from an accepted click until coolDownEndsAt
     double coolDownEndsAt = 0;  // unscaled seconds since start-up
 };
 

@@ -14,14 +14,16 @@ namespace QX4Views::Util {
 using platform::ui::Placement;
 using QXGameFrameworkHelper::Core::GameDef;
 
-void ScrollFlowLoop::Start() {
+void ScrollFlowLoop::OnCreate() {
     GameDef* def = GameDef::GetInstance();
     isPad = def && def->DeviceScreen == GameDef::ScreenType::PAD;
     Reset(true);
 }
 
+// Before the pages are counted there is nothing to hold the index within:
+// it stays as set, so the start page survives until the count is known.
 int ScrollFlowLoop::ClampIndex(int index) const {
-    return ItemCount <= 0 ? 0 : std::clamp(index, 0, ItemCount - 1);
+    return ItemCount <= 0 ? index : std::clamp(index, 0, ItemCount - 1);
 }
 
 void ScrollFlowLoop::Reset(bool isMinMaxExtra) {
@@ -77,8 +79,8 @@ void ScrollFlowLoop::SetPosition(float x) {
 void ScrollFlowLoop::SetSelectPos(float x) {
     if (!Select) return;
     auto p = Placement::Of(Select->gameObject());
-    p->SetLocalPosition({mSelectStartPos + GetPercentByPos(x) * mSelectAllWidth,
-                         p->localPosition().y, 0});
+    p->SetLocalPosition(
+        {mSelectStartPos + GetPercentByPos(x) * mSelectAllWidth, p->localPosition().y, 0});
 }
 
 int ScrollFlowLoop::GetCurPosMinSpaceIndex() const {

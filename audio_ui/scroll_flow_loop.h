@@ -8,10 +8,14 @@
 // the middle page. On a phone the strip can be pulled 220 units past the
 // first and last pages during a drag; on a tablet not at all.
 //
-// The page count, width and start page are set by the screen that holds
-// the carousel before it starts; the layout is made when it starts, and
-// again on Reset. A drag is accepted only while SetCanClick allows it and
-// there are at least two pages; the current page is kept within the pages.
+// At creation the carousel runs Reset(true), which lays nothing out while
+// the pages are not counted yet; the screen that holds it sets the page
+// count, width and start page (page 1 unless it picks another) and lays the
+// pages out with Reset. Starting the component changes nothing, so a
+// screen's SetPosByIndex or Reset(false) in the frame that added it stays.
+// A drag is accepted only while SetCanClick allows it and there are at
+// least two pages; once the pages are counted the current page is kept
+// within them.
 //
 // Threading: main thread.
 
@@ -66,7 +70,7 @@ class ScrollFlowLoop : public platform::Behaviour,
     int LastIndex() const { return lastIndex; }
 
   protected:
-    void Start() override;
+    void OnCreate() override;
     void Update() override;
 
   private:

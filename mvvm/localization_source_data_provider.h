@@ -3,9 +3,10 @@
 // framework's localization source assets in the packed archives: the named
 // assets of group "localization", archive "default", in order, their entries
 // merged (a later asset's value wins). Every culture reads the same assets.
-// Load returns a task that is already complete: with the entries; with an
-// empty table, after the error line "LocalizationSourceDataProvider err",
-// when none of the assets exists; or faulted with any error met. An asset
+// Load returns a task that is already complete: with the entries, or with
+// an empty table, after the error line "LocalizationSourceDataProvider err",
+// when none of the assets exists. An error met on the way (an asset that
+// cannot be read) is raised by Load itself, not carried by a task. An asset
 // without a source is skipped.
 //
 // Threading: main thread.

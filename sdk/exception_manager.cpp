@@ -110,7 +110,11 @@ void ExceptionManager::Init() {
     _exceptionCount = GetDataNum();
 
     std::error_code ec;
-    if (fs::is_directory(_exceptionRootPath, ec)) {
+    // A link in place of the folder is removed, never followed: emptying it
+    // would empty whatever folder it points to.
+    if (fs::is_symlink(fs::symlink_status(_exceptionRootPath, ec)))
+        fs::remove(_exceptionRootPath, ec);
+    if (fs::is_directory(fs::symlink_status(_exceptionRootPath, ec))) {
         Extensions::DelectDir(_exceptionRootPath);
     } else {
         fs::create_directories(_exceptionRootPath, ec);

@@ -22,5 +22,6 @@ QX_DEMO_STEP("11-carousel", [](platform::Behaviour& launcher) {
         std::printf("GameMain carousel: page %d%s\n", index, anim ? " (sliding)" : "");
         std::fflush(stdout);
     };
+    loop->Reset(true);  // lays the counted pages out
     std::printf("GameMain carousel: 3 pages at %s, showing page 1\n", holder->Path().c_str());
 });

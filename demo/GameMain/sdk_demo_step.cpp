@@ -2,16 +2,19 @@
 // receiver, buys an item and logs in with Facebook; the desktop stand-in of
 // the SDK answers both, and the answers reach the game a frame or two later.
 // A rewarded-video finish fired by the player's --sdk-script reaches the game
-// the same way.
+// the same way, and an app-shortcut message reaches the scene object
+// "ShortcutScript", which keeps it in the preferences.
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "demo/GameMain/demo_step.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 #include "sdk/qxsdk.h"
 #include "sdk/qxsdk_call_back_helper.h"
+#include "sdk/shortcut_script.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ void Say(const std::string& line) {
 }
 
 void StartSdkDemo(platform::Behaviour&) {
+    auto shortcut = platform::SceneObject::Create("ShortcutScript");
+    shortcut->MarkSurviveSceneChange();
+    shortcut->AddComponent<TOLVANE::Tools::Wrapper::ShortcutScript>();
     try {
         auto* receiver = QXSDKCallBackHelper::GetInstance();
         if (!receiver) return;

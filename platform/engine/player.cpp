@@ -48,10 +48,20 @@ Player::Player(PlayerOptions options)
         throw std::logic_error("only one player may run at a time");
 }
 
+// Shutdown: no error here may end the process, so each object's teardown
+// is guarded (the preferences' save logs its own failures).
 Player::~Player() {
     prefs_.Save();
     auto roots = roots_;
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyObjectNow(*it);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        try {
+            DestroyObjectNow(*it);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Player: shutdown of an object failed: ") + e.what());
+        } catch (...) {
+            Log::Error("Player: shutdown of an object failed");
+        }
+    }
     routines_.clear();
     gCurrent.store(nullptr);
 }

@@ -2,28 +2,92 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/engine/log.h"
 
 namespace platform {
+namespace {
+
+// Whether the JSON writer takes the text as it is (well-formed UTF-8).
+bool WellFormed(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+// The text with each ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string Replaced(const std::string& text) {
+    auto quoted =
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+std::string ToHex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0xF];
+    }
+    return out;
+}
+
+// The bytes of a hex text, or nothing when it is not one.
+std::optional<std::string> FromHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+    }
+    return out;
+}
+
+}  // namespace
 
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
     Load();
 }
 
+// The file is one JSON object from key to {"type": ..., "value": ...}. JSON
+// text holds only well-formed UTF-8, so a text (or key) that is not is
+// written with each ill-formed sequence replaced by U+FFFD, which every
+// reader of the file understands, and, besides, its exact bytes in hex
+// ("bytes", or "key" for the key), which this reader prefers: nothing the
+// game stored is lost.
 void Prefs::Load() {
     std::ifstream in(file_, std::ios::binary);
     if (!in) return;
     try {
         auto doc = nlohmann::json::parse(in);
-        for (auto& [key, v] : doc.items()) {
+        for (auto& [name, v] : doc.items()) {
+            std::string key = name;
+            if (auto raw = v.find("key"); raw != v.end() && raw->is_string())
+                if (auto bytes = FromHex(raw->get_ref<const std::string&>())) key = *bytes;
             const auto& type = v.at("type").get_ref<const std::string&>();
-            if (type == "int")
+            if (type == "int") {
                 values_[key] = v.at("value").get<int>();
-            else if (type == "float")
+            } else if (type == "float") {
                 values_[key] = v.at("value").get<float>();
-            else if (type == "string")
-                values_[key] = v.at("value").get<std::string>();
+            } else if (type == "string") {
+                std::optional<std::string> bytes;
+                if (auto raw = v.find("bytes"); raw != v.end() && raw->is_string())
+                    bytes = FromHex(raw->get_ref<const std::string&>());
+                values_[key] = bytes ? std::move(*bytes) : v.at("value").get<std::string>();
+            }
         }
     } catch (const std::exception& e) {
         // A damaged file loses the preferences, as a fresh install would.
@@ -94,38 +158,71 @@ void Prefs::DeleteAll() {
 }
 
 void Prefs::Save() {
-    std::lock_guard lock(mutex_);
-    if (!dirty_ || file_.empty()) return;
+    // Called from shutdown paths: whatever goes wrong is logged, never thrown.
+    try {
+        std::lock_guard lock(mutex_);
+        if (!dirty_ || file_.empty()) return;
+        if (Write()) dirty_ = false;
+    } catch (const std::exception& e) {
+        Log::Error("Prefs: cannot save " + file_.string() + ": " + e.what());
+    } catch (...) {
+        Log::Error("Prefs: cannot save " + file_.string());
+    }
+}
+
+bool Prefs::Write() const {
     nlohmann::json doc = nlohmann::json::object();
-    for (auto& [key, v] : values_) {
+    auto entryOf = [](const Value& v) {
+        nlohmann::json entry = nlohmann::json::object();
         std::visit(
             [&](auto& x) {
                 using X = std::decay_t<decltype(x)>;
-                const char* type = std::is_same_v<X, int>     ? "int"
-                                   : std::is_same_v<X, float> ? "float"
-                                                              : "string";
-                doc[key] = {{"type", type}, {"value", x}};
+                entry["type"] = std::is_same_v<X, int>     ? "int"
+                                : std::is_same_v<X, float> ? "float"
+                                                           : "string";
+                entry["value"] = x;
+                if constexpr (std::is_same_v<X, std::string>)
+                    if (!WellFormed(x)) entry["bytes"] = ToHex(x);
             },
             v);
+        return entry;
+    };
+    for (auto& [key, v] : values_)
+        if (WellFormed(key)) doc[key] = entryOf(v);
+    // A key that is not well-formed goes under its replaced form, made
+    // unique, since two such keys (or a plain one) may read alike.
+    for (auto& [key, v] : values_) {
+        if (WellFormed(key)) continue;
+        const std::string base = Replaced(key);
+        std::string name = base;
+        for (int n = 2; doc.contains(name); ++n) name = base + "#" + std::to_string(n);
+        auto entry = entryOf(v);
+        entry["key"] = ToHex(key);
+        doc[name] = std::move(entry);
     }
+    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     auto temp = file_;
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(1);
+        out << text;
         if (!out.flush()) {
             Log::Error("Prefs: cannot write " + temp.string());
-            return;
+            out.close();
+            std::filesystem::remove(temp, ec);
+            return false;
         }
     }
     std::filesystem::rename(temp, file_, ec);
     if (ec) {
         Log::Error("Prefs: cannot replace " + file_.string() + ": " + ec.message());
-        return;
+        std::filesystem::remove(temp, ec);
+        return false;
     }
-    dirty_ = false;
+    return true;
 }
 
 }  // namespace platform

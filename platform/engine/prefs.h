@@ -2,7 +2,9 @@
 // Persistent preferences: int, float and text keys kept in one JSON file. Set
 // changes memory; Save writes the whole file to a temporary file and renames
 // it over the old one, so a crash leaves the old or the new file, never half
-// of one. The player saves when it ends. Thread-safe.
+// of one. Any text is stored exactly, invalid UTF-8 included; Save never
+// throws (a failure is logged and the values stay to be saved again). The
+// player saves when it ends. Thread-safe.
 
 #include <filesystem>
 #include <map>
@@ -27,12 +29,13 @@ class Prefs {
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Writes the file if anything changed since the last save.
+    // Writes the file if anything changed since the last save; never throws.
     void Save();
 
   private:
     using Value = std::variant<int, float, std::string>;
     void Load();
+    bool Write() const;  // under mutex_
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;

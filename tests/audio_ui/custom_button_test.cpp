@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_ui/audio_helper.h"
 #include "assets_fixture.h"
+#include "audio_ui/audio_helper.h"
 #include "platform/addressables/addressables.h"
 #include "platform/engine/time.h"
 #include "platform/ui/input_script.h"
@@ -14,21 +14,21 @@
 
 namespace {
 
-using QX4Views::Util::CustomButton;
-using QX4Views::Util::CustomButtonToDrag;
-using QXGameFrameworkHelper::Tool::AudioHelper;
 using platform::ui::ExecuteEvents;
 using platform::ui::Placement;
 using platform::ui::PointerEventData;
+using QX4Views::Util::CustomButton;
+using QX4Views::Util::CustomButtonToDrag;
+using QXGameFrameworkHelper::Tool::AudioHelper;
 
 // The default click sound (1 s long) is in the catalog, one frame to load.
 class CustomButtonTest : public qxassets::AssetsTest {
   protected:
     CustomButtonTest() {
         platform::Addressables::Reset();
-        platform::Addressables::LoadCatalog(
-            std::string(R"({"entries": [{"address": ")") + CustomButton::DefaultClickAudio +
-            R"(", "type": "audio", "frames": 1,
+        platform::Addressables::LoadCatalog(std::string(R"({"entries": [{"address": ")") +
+                                            CustomButton::DefaultClickAudio +
+                                            R"(", "type": "audio", "frames": 1,
                 "audio": {"frequency": 44100, "channels": 1, "samples": 44100}}]})");
         object = platform::SceneObject::Create("Button");
         button = object->AddComponent<CustomButtonToDrag>();
@@ -78,6 +78,25 @@ TEST_F(CustomButtonTest, CoolDownEndsInAPausedGameToo) {
     Tick(40);
     Send("click");
     platform::Time::SetTimeScale(1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(CustomButtonTest, HiddenDuringTheCoolDownTakesTheFirstClickOnItsReturn) {
+    button->HaveClickCD = true;
+    button->PlayClickClip = false;
+    Send("click");
+    object->SetActive(false);  // no frames of its own while hidden
+    Tick(20);                  // 0.33 s: still cooling down when shown again
+    object->SetActive(true);
+    Send("click");
+    EXPECT_EQ(clicks, 1);
+    object->SetActive(false);
+    Tick(20);  // 0.67 s since the accepted click
+    object->SetActive(true);
+    EXPECT_TRUE(button->CanClick());
+    Send("click");  // in the frame it returns, before any frame of its own
+    EXPECT_EQ(clicks, 2);
+    Send("click");  // a new cool-down from this click
     EXPECT_EQ(clicks, 2);
 }
 

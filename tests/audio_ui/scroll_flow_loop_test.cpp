@@ -1,3 +1,5 @@
+#include "audio_ui/scroll_flow_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "audio_ui/cross_scroll_view.h"
-#include "audio_ui/scroll_flow_loop.h"
 #include "core/game_def.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -18,14 +19,14 @@
 #include "platform/ui/rect.h"
 #include "platform/ui/scroll_rect.h"
 
-using QX4Views::Util::CrossScrollView;
-using QX4Views::Util::ScrollFlowLoop;
 using platform::Ref;
 using platform::SceneObject;
 using platform::ui::ExecuteEvents;
 using platform::ui::Placement;
 using platform::ui::PointerEventData;
 using platform::ui::Rect;
+using QX4Views::Util::CrossScrollView;
+using QX4Views::Util::ScrollFlowLoop;
 
 namespace {
 
@@ -50,12 +51,14 @@ class ScrollFlowLoopTest : public ::testing::Test {
         loop = holder->AddComponent<ScrollFlowLoop>();
         loop->Rect = strip->GetComponent<Rect>();
         loop->Select = indicator;
-        loop->ItemCount = pages;
+        loop->ItemCount = layOut ? pages : 0;
         loop->MoveStartCallback = [this] { events.push_back("start"); };
         loop->MoveEndCallback = [this](int index, bool anim) {
             events.push_back("end " + std::to_string(index) + (anim ? " anim" : " at once"));
         };
-        player.Tick(kFrame);  // Start lays the pages out
+        if (layOut) loop->Reset(true);  // as the screen that holds it does
+        player.Tick(kFrame);
+        if (!layOut) loop->ItemCount = pages;  // counted after it started
     }
     // One drag on the carousel's object: begin, one event per step, end.
     void Drag(const Ref<SceneObject>& target, const std::vector<float>& steps, float dy = 0) {
@@ -79,6 +82,7 @@ class ScrollFlowLoopTest : public ::testing::Test {
     Ref<ScrollFlowLoop> loop;
     Ref<Rect> indicator;
     std::vector<std::string> events;
+    bool layOut = true;  // false: the pages are counted only after the first frame
 };
 
 }  // namespace
@@ -115,7 +119,7 @@ TEST_F(ScrollFlowLoopTest, DragEndChoosesThePageByDistanceOrFastStep) {
     fastLeft.back() = -30;  // same distance, one step faster than 25
     std::vector<float> fastRight(10, 20.0f);
     fastRight.back() = 30;
-    const std::vector<float> farLeft(40, -20.0f);   // 800 > 685.125
+    const std::vector<float> farLeft(40, -20.0f);  // 800 > 685.125
     const std::vector<float> farRight(40, 20.0f);
     const std::vector<Row> rows = {
         {"slow drag returns", 1, slowLeft, 1},
@@ -171,8 +175,8 @@ TEST_F(ScrollFlowLoopTest, TabletStripStopsAtTheEnds) {
 TEST_F(ScrollFlowLoopTest, IndicatorTakesHalfASecondAfterADrag) {
     Build(3);
     Drag(loop->gameObject(), std::vector<float>(40, -20.0f));  // to page 2
-    const float target = 120;  // the last page's indicator position
-    for (int i = 0; i < 15; ++i) player.Tick(kFrame);  // 0.25 s
+    const float target = 120;                                  // the last page's indicator position
+    for (int i = 0; i < 15; ++i) player.Tick(kFrame);          // 0.25 s
     EXPECT_LT(DotX(), target - 1);
     for (int i = 0; i < 20; ++i) player.Tick(kFrame);  // past 0.5 s
     EXPECT_FLOAT_EQ(DotX(), target);
@@ -232,4 +236,53 @@ TEST_F(ScrollFlowLoopTest, ListInsidePageScrollsVerticallyAndHandsHorizontalDrag
     EXPECT_FLOAT_EQ(Placement::Of(content)->localPosition().y, 30);
     EXPECT_TRUE(list->enabled());
     EXPECT_FALSE(list->IsDragging());
+}
+
+TEST_F(ScrollFlowLoopTest, PagesCountedAfterTheCarouselStartedStillOpenOnPageOne) {
+    layOut = false;
+    Build(3);
+    EXPECT_EQ(loop->CurIndex, 1);  // nothing to clamp against before the count
+    loop->Reset(true);
+    EXPECT_EQ(loop->CurIndex, 1);
+    EXPECT_EQ(loop->LastIndex(), 1);
+    EXPECT_FLOAT_EQ(StripX(), 0);
+    EXPECT_FLOAT_EQ(DotX(), 60);
+
+    // Once counted, a start page past the end is held on the last page.
+    loop->CurIndex = 7;
+    loop->Reset(true);
+    EXPECT_EQ(loop->CurIndex, 2);
+    EXPECT_FLOAT_EQ(StripX(), -1440);
+}
+
+TEST_F(ScrollFlowLoopTest, WhatTheScreenSetsInTheFrameOfCreationIsNotUndoneByStart) {
+    // The frame that adds the carousel: the screen lays it out and shows
+    // page 2 at once; Start comes in the next tick.
+    platform::Log::SetConsole(false);
+    platform::Screen::SetDevice(1080, 1920, 1);
+    SceneObject::Create("UIRoot")->AddComponent<platform::ui::CanvasScaler>();
+    auto holder = SceneObject::Create("Carousel");
+    auto strip = SceneObject::Create("Strip", holder);
+    strip->AddComponent<Rect>()->SetSize({100, 900});
+    for (int i = 0; i < 3; ++i)
+        SceneObject::Create(std::to_string(i), strip)->AddComponent<Rect>()->SetSize({10, 900});
+    loop = holder->AddComponent<ScrollFlowLoop>();
+    loop->Rect = strip->GetComponent<Rect>();
+    loop->ItemCount = 3;
+    loop->Reset(false);  // no pull past the ends, even on a phone
+    loop->SetPosByIndex(2);
+    player.Tick(kFrame);
+    player.Tick(kFrame);
+    EXPECT_FLOAT_EQ(StripX(), -1440);
+    EXPECT_EQ(loop->LastIndex(), 2);
+
+    loop->CurIndex = 0;
+    loop->SetPosByIndex(0);
+    PointerEventData e;
+    ExecuteEvents::Execute(holder, e, &platform::ui::IBeginDragHandler::OnBeginDrag);
+    for (int i = 0; i < 10; ++i) {
+        e.delta = {50, 0};
+        ExecuteEvents::Execute(holder, e, &platform::ui::IDragHandler::OnDrag);
+    }
+    EXPECT_FLOAT_EQ(StripX(), 1440);  // the limits of Reset(false) held
 }

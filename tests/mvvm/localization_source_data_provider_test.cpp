@@ -139,20 +139,21 @@ TEST_F(SourceProviderTest, NothingIsHeldAfterALoadAndItsTableOutlivesTheArchive)
     EXPECT_EQ(log.Count("LocalizationSourceDataProvider err"), 1u);
 }
 
-TEST_F(SourceProviderTest, ASourceThatCannotBeReadFaultsTheTask) {
+TEST_F(SourceProviderTest, ASourceThatCannotBeReadIsRaisedByLoadItself) {
     OpenSources(true);
     LocalizationSourceDataProvider provider({"base", "broken", "override"});
     for (int attempt = 0; attempt < 2; ++attempt) {
         log.Clear();
-        auto task = provider.Load(CultureInfo("en"));  // raises nothing itself
-        ASSERT_TRUE(task.IsCompleted());
-        ASSERT_TRUE(task.IsFaulted()) << "attempt " << attempt;
+        bool raised = false;
         try {
-            task.Result();
-            ADD_FAILURE();
+            auto task = provider.Load(CultureInfo("en"));  // no task comes back
+            ADD_FAILURE() << "attempt " << attempt << ": Load returned a task, faulted "
+                          << task.IsFaulted();
         } catch (const std::runtime_error& e) {
+            raised = true;
             EXPECT_STREQ(e.what(), "\"x\" is not a valid int.");
         }
+        EXPECT_TRUE(raised) << "attempt " << attempt;
         EXPECT_EQ(log.Count("LocalizationSourceDataProvider err"), 0u);
     }
     // The archive still serves the good sources.

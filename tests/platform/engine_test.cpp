@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -302,4 +304,70 @@ TEST(Prefs, SaveIsAtomicAndSurvivesReload) {
     EXPECT_EQ(q.GetString("s"), "GameMain&25&37|");
     EXPECT_EQ(q.GetInt("s", -1), -1);  // wrong type reads the default
     EXPECT_FALSE(q.HasKey("none"));
+}
+
+TEST(Prefs, AnyTextIsStoredExactlyBesideTheOtherKeys) {
+    qxtest::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    const std::string bad = "daily\xFF-\xC3(\xE2\x82";  // a stray byte, a cut sequence, a short end
+    const std::string badKey = "key\xFE";
+    {
+        Prefs p(file);
+        p.SetInt("GDPR_TCF_HAVE_SEND", 1);
+        p.SetString("HotUpdatePercent", "GameMain&25&37|");
+        p.SetString("ShortcutScriptMsg", bad);
+        p.SetString("name", "Grüß dich ✓");
+        p.SetFloat(badKey, 0.1f);
+        p.SetInt("key\xEF\xBF\xBD", 3);  // what badKey reads as once replaced
+        EXPECT_NO_THROW(p.Save());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json.tmp"));
+    Prefs q(file);
+    EXPECT_EQ(q.GetInt("GDPR_TCF_HAVE_SEND"), 1);
+    EXPECT_EQ(q.GetString("HotUpdatePercent"), "GameMain&25&37|");
+    EXPECT_EQ(q.GetString("ShortcutScriptMsg"), bad);
+    EXPECT_EQ(q.GetString("name"), "Grüß dich ✓");
+    EXPECT_EQ(q.GetFloat(badKey), 0.1f);
+    EXPECT_EQ(q.GetInt("key\xEF\xBF\xBD"), 3);
+
+    // A reader of the plain layout ({"type", "value"} per key) sees every
+    // entry, each ill-formed sequence as U+FFFD.
+    std::ifstream in(file, std::ios::binary);
+    auto doc = nlohmann::json::parse(in);
+    EXPECT_EQ(doc.size(), 6u);
+    for (auto& [name, v] : doc.items()) EXPECT_TRUE(v.at("type").is_string()) << name;
+    EXPECT_EQ(doc["ShortcutScriptMsg"]["type"], "string");
+    EXPECT_EQ(doc["ShortcutScriptMsg"]["value"], "daily\xEF\xBF\xBD-\xEF\xBF\xBD(\xEF\xBF\xBD");
+    EXPECT_EQ(doc["GDPR_TCF_HAVE_SEND"]["value"], 1);
+}
+
+TEST(Prefs, AFileOfAnEarlierRunStillReads) {
+    qxtest::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    qxtest::WriteFile(file, R"({
+ "GDPR_TCF_HAVE_SEND": {"type": "int", "value": 1},
+ "HotUpdatePercent": {"type": "string", "value": "GameMain&25&37|"},
+ "ShortcutScriptMsg": {"type": "string", "value": "daily-奖励"},
+ "volume": {"type": "float", "value": 0.1}
+})");
+    Prefs p(file);
+    EXPECT_EQ(p.GetInt("GDPR_TCF_HAVE_SEND"), 1);
+    EXPECT_EQ(p.GetString("HotUpdatePercent"), "GameMain&25&37|");
+    EXPECT_EQ(p.GetString("ShortcutScriptMsg"), "daily-奖励");
+    EXPECT_EQ(p.GetFloat("volume"), 0.1f);
+}
+
+TEST(Prefs, AFailedSaveThrowsNothingAndKeepsTheValuesForTheNext) {
+    qxtest::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    std::filesystem::create_directories(file / "in-the-way");  // the rename cannot replace it
+    qxtest::LogCapture log;
+    Prefs p(file);
+    p.SetString("ShortcutScriptMsg", "daily\xFF");
+    EXPECT_NO_THROW(p.Save());
+    EXPECT_TRUE(log.Contains("Prefs: cannot replace"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json.tmp"));
+    std::filesystem::remove_all(file);
+    p.Save();
+    EXPECT_EQ(Prefs(file).GetString("ShortcutScriptMsg"), "daily\xFF");
 }

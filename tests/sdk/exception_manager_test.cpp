@@ -114,6 +114,23 @@ TEST_F(ExceptionManagerTest, StartEmptiesTheReportFolderAndReadsTheCounter) {
     EXPECT_NE(SdkTool4QX::GetInstance(), nullptr);
 }
 
+TEST_F(ExceptionManagerTest, ALinkInPlaceOfTheReportFolderIsReplacedNotFollowed) {
+    qxtest::TempDir elsewhere;
+    qxtest::WriteFile(elsewhere.path() / "keep.txt", "precious");
+    qxtest::WriteFile(elsewhere.path() / "sub" / "deep", "also");
+    fs::create_directory_symlink(elsewhere.path(), Reports());
+    Start();
+    EXPECT_EQ(qxtest::ReadFile(elsewhere.path() / "keep.txt"), "precious");
+    EXPECT_TRUE(fs::exists(elsewhere.path() / "sub" / "deep"));
+    EXPECT_FALSE(fs::is_symlink(Reports()));
+    EXPECT_TRUE(fs::is_directory(Reports()));
+    EXPECT_TRUE(ReportFiles().empty());
+    // Reports go to the new folder, not to the link's old target.
+    platform::Log::Error("after the link");
+    EXPECT_EQ(ReportFiles(), (std::set<std::string>{"tga-7f3e#2"}));
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "tga-7f3e#2"));
+}
+
 TEST_F(ExceptionManagerTest, ErrorsAndExceptionsReportOtherKindsDoNot) {
     Start();
     platform::Log::Warning("a warning");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/engine/prefs.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -63,4 +64,21 @@ TEST_F(PlayerSdkScript, AMalformedScriptIsRefusedWithItsLineNumber) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.Says("line 2: expected a frame number")) << run.output;
     EXPECT_FALSE(run.Says("GameMain.Launcher started"));
+}
+
+// A shortcut message holding invalid UTF-8 is kept like any other text: the
+// player still ends normally, and the next start reads every preference.
+TEST_F(PlayerSdkScript, AShortcutMessageOfInvalidUtf8LosesNoPreference) {
+    const std::string message = "daily\xFF-bonus";
+    auto first = Player("30 ShortcutScript/ReceiveShortcutMessage " + message + "\n");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(first.Says("receive shortcut message:" + message)) << first.output;
+    EXPECT_TRUE(first.Says("[consent]")) << first.output;
+
+    auto second = Player("# nothing this time\n");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(second.Says("consent was reported on an earlier run")) << second.output;
+    platform::Prefs prefs(dir.path() / "writable" / "prefs.json");
+    EXPECT_EQ(prefs.GetString("ShortcutScriptMsg"), message);
+    EXPECT_EQ(prefs.GetInt("GDPR_TCF_HAVE_SEND"), 1);
 }
