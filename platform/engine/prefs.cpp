@@ -1,6 +1,8 @@
 #include "platform/engine/prefs.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -56,6 +58,25 @@ std::optional<std::string> FromHex(const std::string& hex) {
     return out;
 }
 
+// JSON has no NaN or infinity: such a float is written as its name, and a
+// null (what an earlier writer made of it) reads as NaN.
+nlohmann::json FloatEntry(float x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    return x;
+}
+
+float FloatOf(const nlohmann::json& value) {
+    if (value.is_null()) return std::numeric_limits<float>::quiet_NaN();
+    if (value.is_string()) {
+        const auto& name = value.get_ref<const std::string&>();
+        if (name == "nan") return std::numeric_limits<float>::quiet_NaN();
+        if (name == "inf") return std::numeric_limits<float>::infinity();
+        if (name == "-inf") return -std::numeric_limits<float>::infinity();
+    }
+    return value.get<float>();
+}
+
 }  // namespace
 
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
@@ -81,7 +102,7 @@ void Prefs::Load() {
             if (type == "int") {
                 values_[key] = v.at("value").get<int>();
             } else if (type == "float") {
-                values_[key] = v.at("value").get<float>();
+                values_[key] = FloatOf(v.at("value"));
             } else if (type == "string") {
                 std::optional<std::string> bytes;
                 if (auto raw = v.find("bytes"); raw != v.end() && raw->is_string())
@@ -180,7 +201,10 @@ bool Prefs::Write() const {
                 entry["type"] = std::is_same_v<X, int>     ? "int"
                                 : std::is_same_v<X, float> ? "float"
                                                            : "string";
-                entry["value"] = x;
+                if constexpr (std::is_same_v<X, float>)
+                    entry["value"] = FloatEntry(x);
+                else
+                    entry["value"] = x;
                 if constexpr (std::is_same_v<X, std::string>)
                     if (!WellFormed(x)) entry["bytes"] = ToHex(x);
             },

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -370,4 +372,31 @@ TEST(Prefs, AFailedSaveThrowsNothingAndKeepsTheValuesForTheNext) {
     std::filesystem::remove_all(file);
     p.Save();
     EXPECT_EQ(Prefs(file).GetString("ShortcutScriptMsg"), "daily\xFF");
+}
+
+TEST(Prefs, FloatsThatJsonCannotHoldComeBackAsThemselves) {
+    qxtest::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    {
+        Prefs p(file);
+        p.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        p.SetFloat("up", std::numeric_limits<float>::infinity());
+        p.SetFloat("down", -std::numeric_limits<float>::infinity());
+        p.SetFloat("volume", 0.1f);
+        p.SetInt("GDPR_TCF_HAVE_SEND", 1);
+        p.Save();
+    }
+    Prefs q(file);
+    EXPECT_TRUE(std::isnan(q.GetFloat("nan")));
+    EXPECT_EQ(q.GetFloat("up"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(q.GetFloat("down"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(q.GetFloat("volume"), 0.1f);
+    EXPECT_EQ(q.GetInt("GDPR_TCF_HAVE_SEND"), 1);
+
+    // An earlier writer turned a NaN into null; the file still reads whole.
+    qxtest::WriteFile(file, R"({"nan": {"type": "float", "value": null},
+ "GDPR_TCF_HAVE_SEND": {"type": "int", "value": 1}})");
+    Prefs r(file);
+    EXPECT_TRUE(std::isnan(r.GetFloat("nan")));
+    EXPECT_EQ(r.GetInt("GDPR_TCF_HAVE_SEND"), 1);
 }
