@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -46,7 +47,12 @@ struct StoreUtils<void>::State {
     std::thread loop;
 
     void Loop();
-    void RunCycle(SqliteHelper& db, bool open);
+    // One write cycle; `open` is cleared when the database is lost for good.
+    void RunCycle(SqliteHelper& db, bool& open);
+    // Moves the damaged file aside and writes the whole cache to a fresh
+    // table in its place; false when that failed (the store then keeps to
+    // its cache).
+    bool Rebuild(SqliteHelper& db);
 };
 
 namespace {
@@ -79,6 +85,32 @@ void RemarkAll(const Taken& taken) {
     for (const auto& [key, item] : taken) item->Store = true;
 }
 
+// Moves a damaged database file out of the way under the first free name of
+// `file`.damaged, `file`.damaged-2, ..., together with its journal files
+// (kept beside it, so that the old file opens with them for recovery; a
+// journal left behind would be played into the fresh file). The new name, or
+// nullopt when the file stays where it is.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (int n = 1; n <= 100; ++n) {
+        fs::path aside = file;
+        aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+        if (fs::exists(aside, ec) || ec) continue;
+        fs::rename(file, aside, ec);
+        if (ec) return std::nullopt;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            fs::path from = file, to = aside;
+            from += suffix, to += suffix;
+            if (!fs::exists(from, ec)) continue;
+            fs::rename(from, to, ec);
+            if (ec) fs::remove(from, ec);
+        }
+        return aside;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void StoreUtils<void>::State::Loop() {
@@ -89,10 +121,22 @@ void StoreUtils<void>::State::Loop() {
         open =
             db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType) &&
             connected;
-        for (auto& [key, value] : SqliteHelper::FormatDic(db.GetAllData()))
+        const auto rows = db.GetAllData();
+        for (auto& [key, value] : SqliteHelper::FormatDic(rows))
             _data.Put(key, std::make_shared<StoreItem>(std::move(value), false, false));
-        for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
-            if (auto item = _data.Find(key)) item->Update = true;
+        if (!db.IsDamaged()) {
+            for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
+                if (auto item = _data.Find(key)) item->Update = true;
+        } else {
+            // The tags of the rows that could be read, as they were read.
+            for (const auto& row : rows) {
+                const auto* tag =
+                    row.KV.at(std::string(SqliteDataEntity::TAG_IsUpdate)).As<std::int64_t>();
+                if (tag && *tag == 1)
+                    if (auto item = _data.Find(row.Key())) item->Update = true;
+            }
+            open = Rebuild(db);
+        }
     } catch (const std::exception& e) {
         // Whatever fails, the load ends so that Init's wait ends (with what was read).
         platform::Log::Error(std::string("StoreUtils load ") + e.what());
@@ -115,7 +159,48 @@ void StoreUtils<void>::State::Loop() {
     db.Dispose();
 }
 
-void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
+bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
+    db.Close();
+    const auto aside = MoveAside(_path);
+    if (!aside) {
+        platform::Log::Error("StoreUtils the database " + _path +
+                             " is damaged and cannot be moved aside; the store keeps to its cache");
+        return false;
+    }
+    if (!db.Connect(_path) ||
+        !db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType)) {
+        platform::Log::Error("StoreUtils the database " + _path + " is damaged (kept as " +
+                             aside->string() + ") and no fresh one can be made there");
+        return false;
+    }
+    // Every entry goes to the fresh table, with its tag; a pending wipe has
+    // nothing left to wipe.
+    Taken tagged, raw;
+    {
+        std::lock_guard lock(cycleMutex);
+        _clear = false;
+        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
+            item->Store = false;
+            (item->Update ? tagged : raw).emplace_back(key, item);
+        });
+    }
+    const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
+    const auto failedRaw = db.InsertOrUpdateDataDic(Values(raw), false, BATCH_COUNT);
+    if (db.IsDamaged()) {
+        platform::Log::Error("StoreUtils the database " + _path + " is damaged (kept as " +
+                             aside->string() +
+                             ") and so is the fresh one; the store keeps to its cache");
+        return false;
+    }
+    Remark(tagged, failedTagged);
+    Remark(raw, failedRaw);
+    platform::Log::Error("StoreUtils the database " + _path + " was damaged: kept as " +
+                         aside->string() + ", rebuilt from the " +
+                         std::to_string(tagged.size() + raw.size()) + " cached entries");
+    return true;
+}
+
+void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
     bool wipe;
     Taken tagged, raw;
     {
@@ -142,6 +227,10 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
             write();
             return true;
         });
+        if (open && db.IsDamaged()) {
+            open = Rebuild(db);
+            return;
+        }
         if (!ok) {
             if (open) {
                 _clear = true;
@@ -152,6 +241,10 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
         }
     } else {
         write();
+        if (open && db.IsDamaged()) {
+            open = Rebuild(db);
+            return;
+        }
     }
     // Without a database there is nothing to retry into: the failures are logged once.
     if (open) {
