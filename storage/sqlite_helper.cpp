@@ -216,15 +216,17 @@ struct SqliteHelper::Command {
         std::visit([&](const auto& v) { BindValue(db, stmt, index, v); }, value.Get());
     }
 
-    // Binds one value of any of DataValue's kinds to parameter `index`.
+    // Binds one value of any of DataValue's kinds to parameter `index`. Texts
+    // and blobs are copied unless `lifetime` is SQLITE_STATIC, which the
+    // caller passes only for values that outlive the statement's run.
     template <class V>
-    void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const V& v) {
+    void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const V& v,
+                   sqlite3_destructor_type lifetime = SQLITE_TRANSIENT) {
         int rc;
         if constexpr (std::is_same_v<V, std::monostate>) {
             rc = sqlite3_bind_null(stmt, index);
         } else if constexpr (std::is_same_v<V, std::string>) {
-            rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), lifetime);
         } else if constexpr (std::is_same_v<V, bool>) {
             rc = sqlite3_bind_int64(stmt, index, v ? 1 : 0);
         } else if constexpr (std::is_floating_point_v<V>) {
@@ -237,7 +239,7 @@ struct SqliteHelper::Command {
             // An empty array is bound as a zero-length blob, not as NULL.
             rc = v.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
                            : sqlite3_bind_blob(stmt, index, v.data(), static_cast<int>(v.size()),
-                                               SQLITE_TRANSIENT);
+                                               lifetime);
         } else {
             std::string text = v.dump();
             rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
@@ -480,10 +482,12 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
                 insert, ("@" + SqliteDataEntity::DB_ValueName[c]).c_str());
         }
         // The cells FormatSqliteDataEntity would give each row, bound as
-        // WriteRow binds an entity's, without making the entities.
+        // WriteRow binds an entity's, without making the entities. The cells
+        // refer to the caller's keys and values, which outlive the run of
+        // the row: they are bound without a copy.
         for (const auto& [key, value] : rows) {
             SqliteDataEntity::ForEachCell(*key, *value, isUpdate, [&](int c, const auto& v) {
-                db_command->BindValue(db_connection, insert, index[c], v);
+                db_command->BindValue(db_connection, insert, index[c], v, SQLITE_STATIC);
             });
             db_command->Run(db_connection, insert);
         }

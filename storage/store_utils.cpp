@@ -63,13 +63,41 @@ using Taken = std::vector<std::pair<std::string, StoreItemPtr>>;
 // The taken pairs as the database writes them, in key order: the table's
 // key index takes rows in order several times faster than in the cache's
 // hash order. The items are immutable and the list holds them, so nothing
-// is copied.
+// is copied. Keys are ordered by the eight bytes that follow the prefix they
+// all share, read as one number, and only where those are equal by their
+// text: most comparisons touch no key text at all.
 SqliteHelper::ValueRefs Values(const Taken& taken) {
+    struct Entry {
+        std::uint64_t head;
+        const std::string* key;
+        const DataValue* value;
+    };
+    size_t common = taken.empty() ? 0 : taken.front().first.size();
+    for (const auto& [key, item] : taken) {
+        const std::string& first = taken.front().first;
+        common = std::min(common, key.size());
+        common = static_cast<size_t>(
+            std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(common),
+                          first.begin())
+                .first -
+            key.begin());
+    }
+    std::vector<Entry> entries;
+    entries.reserve(taken.size());
+    for (const auto& [key, item] : taken) {
+        std::uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            const size_t at = common + i;
+            head = (head << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+        }
+        entries.push_back({head, &key, &item->Data});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.head != b.head ? a.head < b.head : *a.key < *b.key;
+    });
     SqliteHelper::ValueRefs out;
-    out.reserve(taken.size());
-    for (const auto& [key, item] : taken) out.emplace_back(&key, &item->Data);
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    out.reserve(entries.size());
+    for (const auto& e : entries) out.emplace_back(e.key, e.value);
     return out;
 }
 
