@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     // The same raw loop committing every 1,000 rows, as the store must: what
     // remains is the store's own cost.
     qxbench::ReportTimes("store: 100k keys set and flushed vs raw loop, 1,000 rows a transaction",
-                         qxbench::Median(store), qxbench::Median(rawBatched), "at most 1.5x");
+                         qxbench::Median(store), qxbench::Median(rawBatched), "at most 1.2x");
 
     std::vector<double> busy50, busy99, idle50, idle99;
     for (int run = 0; run < kRuns; ++run) {

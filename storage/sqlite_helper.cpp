@@ -22,19 +22,77 @@ std::string ColumnName(std::string_view tag) {
     return std::string(tag);
 }
 
-// A plain SQL identifier (letters, digits, underscores; not a digit first),
-// and not one of SQLite's own tables.
-bool IsPlainIdentifier(const std::string& name) {
+// Letters, digits and underscores, not a digit first.
+bool IsPlainIdentifier(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (char c : name) {
         bool ok =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok) return false;
     }
+    return true;
+}
+
+bool IsKnownColumn(const std::string& name);
+
+// A name goes into SQL text quoted (SqlName), so any text serves but an
+// empty one or one holding a NUL byte, which would end the statement text.
+bool IsUsableName(const std::string& name) {
+    return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// SQLite's own tables ("sqlite_" in any letter case), which a store must
+// never write to or take for its own.
+bool IsReservedTable(const std::string& name) {
     std::string lower = name.substr(0, 7);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return lower != "sqlite_";
+    return lower == "sqlite_";
+}
+
+// The name as it is written in SQL text: bare when it is a plain identifier
+// that is no keyword (the table's own columns are written bare as they always
+// were: SQLite reads "Key" there as a name), else in double quotes with each
+// double quote doubled, which SQLite reads as that name whatever it holds.
+std::string SqlName(const std::string& name) {
+    if (IsPlainIdentifier(name) &&
+        (IsKnownColumn(name) || !sqlite3_keyword_check(name.data(), static_cast<int>(name.size()))))
+        return name;
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+// A declared type, with its constraints, that stays inside its own column
+// definition: brackets balanced, every quoted part closed, and no comma,
+// semicolon or comment outside brackets and quotes. Such a text can neither
+// close the column list, add a column, nor start another statement.
+bool IsSelfContainedType(std::string_view type) {
+    int depth = 0;
+    for (size_t i = 0; i < type.size(); ++i) {
+        const char c = type[i];
+        if (c == '\0' || c == ';') return false;
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const size_t end = type.find(c == '[' ? ']' : c, i + 1);
+            if (end == std::string_view::npos ||
+                type.substr(i, end - i).find('\0') != std::string_view::npos)
+                return false;
+            i = end;  // a doubled quote reads as a close and a new open: still inside
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0) return false;
+        } else if (c == ',' && depth == 0) {
+            return false;
+        } else if ((c == '-' || c == '/') && i + 1 < type.size() &&
+                   type[i + 1] == (c == '-' ? '-' : '*')) {
+            return false;
+        }
+    }
+    return depth == 0;
 }
 
 bool IsKnownColumn(const std::string& name) {
@@ -91,8 +149,28 @@ struct SqliteHelper::Command {
         Parameters.emplace_back(std::move(name), std::move(value));
     }
 
-    [[noreturn]] static void Fail(sqlite3* db) {
-        throw SqliteError(db ? sqlite3_errmsg(db) : "database is not open");
+    // A statement since the last Connect failed because the file is damaged
+    // or is not a database.
+    bool damaged = false;
+
+    // Throws the connection's last failure, noting first whether it says
+    // that the file is damaged.
+    [[noreturn]] void Fail(sqlite3* db) {
+        if (db == nullptr) throw SqliteError("database is not open");
+        const int code = sqlite3_errcode(db);
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) damaged = true;
+        throw SqliteError(sqlite3_errmsg(db));
+    }
+
+    // Runs one control statement (BEGIN, COMMIT, SAVEPOINT ...) outside the
+    // parameter list.
+    void Control(sqlite3* db, const std::string& sql) {
+        if (db == nullptr) Fail(db);
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            sqlite3_free(err);
+            Fail(db);
+        }
     }
 
     // The statement of CommandText, reset and with no values bound.
@@ -138,15 +216,17 @@ struct SqliteHelper::Command {
         std::visit([&](const auto& v) { BindValue(db, stmt, index, v); }, value.Get());
     }
 
-    // Binds one value of any of DataValue's kinds to parameter `index`.
+    // Binds one value of any of DataValue's kinds to parameter `index`. Texts
+    // and blobs are copied unless `lifetime` is SQLITE_STATIC, which the
+    // caller passes only for values that outlive the statement's run.
     template <class V>
-    static void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const V& v) {
+    void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const V& v,
+                   sqlite3_destructor_type lifetime = SQLITE_TRANSIENT) {
         int rc;
         if constexpr (std::is_same_v<V, std::monostate>) {
             rc = sqlite3_bind_null(stmt, index);
         } else if constexpr (std::is_same_v<V, std::string>) {
-            rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), lifetime);
         } else if constexpr (std::is_same_v<V, bool>) {
             rc = sqlite3_bind_int64(stmt, index, v ? 1 : 0);
         } else if constexpr (std::is_floating_point_v<V>) {
@@ -159,7 +239,7 @@ struct SqliteHelper::Command {
             // An empty array is bound as a zero-length blob, not as NULL.
             rc = v.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
                            : sqlite3_bind_blob(stmt, index, v.data(), static_cast<int>(v.size()),
-                                               SQLITE_TRANSIENT);
+                                               lifetime);
         } else {
             std::string text = v.dump();
             rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
@@ -233,10 +313,17 @@ bool SqliteHelper::Connect(const std::string& dbPath) {
 }
 
 void SqliteHelper::Close() {
-    if (db_command) db_command->Finalize();
+    if (db_command) {
+        db_command->Finalize();
+        db_command->damaged = false;
+    }
     if (db_connection) sqlite3_close(db_connection);
     db_connection = nullptr;
     transactionDepth_ = 0;
+}
+
+bool SqliteHelper::IsDamaged() const {
+    return db_command && db_command->damaged;
 }
 
 void SqliteHelper::Dispose() {
@@ -254,21 +341,21 @@ bool SqliteHelper::InitTable(const std::string& tableName, const std::vector<std
     try {
         if (colNames.empty() || colNames.size() != colTypes.size())
             throw SqliteError("the column names and types must be non-empty lists of one length");
-        if (!IsPlainIdentifier(tableName))
-            throw SqliteError("the table name is not a plain identifier");
-        std::string sql = "CREATE TABLE IF NOT EXISTS " + tableName + "( ";
-        const auto& names = SqliteDataEntity::DB_ValueName;
+        if (!IsUsableName(tableName) || IsReservedTable(tableName))
+            throw SqliteError("the table name cannot be used: " + tableName);
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + SqlName(tableName) + "( ";
         for (size_t i = 0; i < colNames.size(); ++i) {
-            auto known = std::find(names.begin(), names.end(), colNames[i]);
-            if (known == names.end()) throw SqliteError("unknown column " + colNames[i]);
-            if (SqliteDataEntity::DB_ValueType[static_cast<size_t>(known - names.begin())] !=
-                colTypes[i])
-                throw SqliteError("unknown type for column " + colNames[i]);
+            if (!IsUsableName(colNames[i]))
+                throw SqliteError("the column name cannot be used: " + colNames[i]);
+            if (!IsSelfContainedType(colTypes[i]))
+                throw SqliteError("the type of column " + colNames[i] +
+                                  " reaches outside its column: " + colTypes[i]);
             if (i) sql += ", ";
-            sql += colNames[i] + " " + colTypes[i];
+            sql += SqlName(colNames[i]) + " " + colTypes[i];
         }
         sql += "  ) ";
         db_table = tableName;
+        db_table_sql = SqlName(tableName);
         if (!db_command) db_command = std::make_unique<Command>();
         db_command->Parameters.clear();
         db_command->CommandText = sql;
@@ -293,22 +380,6 @@ bool SqliteHelper::Execute(const char* failurePrefix) {
     }
 }
 
-namespace {
-
-// Runs one control statement (BEGIN, COMMIT, SAVEPOINT ...) outside the
-// command's parameter list; throws SqliteError.
-void Control(sqlite3* db, const std::string& sql) {
-    if (db == nullptr) throw SqliteError("database is not open");
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string message = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        throw SqliteError(message);
-    }
-}
-
-}  // namespace
-
 bool SqliteHelper::RunInTransaction(const std::function<bool()>& body) {
     try {
         return Transact(body);
@@ -322,12 +393,13 @@ bool SqliteHelper::Transact(const std::function<bool()>& body) {
     if (!db_command) throw SqliteError("no table: InitTable has not run");
     const int depth = transactionDepth_;
     const std::string savepoint = "qx_sp" + std::to_string(depth);
-    Control(db_connection, depth == 0 ? std::string("BEGIN") : "SAVEPOINT " + savepoint);
+    db_command->Control(db_connection,
+                        depth == 0 ? std::string("BEGIN") : "SAVEPOINT " + savepoint);
     auto rollback = [&] {
         try {
-            Control(db_connection, depth == 0
-                                       ? std::string("ROLLBACK")
-                                       : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+            db_command->Control(db_connection,
+                                depth == 0 ? std::string("ROLLBACK")
+                                           : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
         } catch (const std::exception& e) {
             Log::Error(std::string("Rollback ") + e.what());
         }
@@ -347,7 +419,8 @@ bool SqliteHelper::Transact(const std::function<bool()>& body) {
         return false;
     }
     try {
-        Control(db_connection, depth == 0 ? std::string("COMMIT") : "RELEASE " + savepoint);
+        db_command->Control(db_connection,
+                            depth == 0 ? std::string("COMMIT") : "RELEASE " + savepoint);
     } catch (...) {
         rollback();
         throw;
@@ -358,7 +431,7 @@ bool SqliteHelper::Transact(const std::function<bool()>& body) {
 // ------------------------------------------------------------------ writing --
 
 std::string SqliteHelper::InsertStatement() const {
-    return "INSERT OR REPLACE INTO " + db_table + " (" + SqliteDataEntity::FormatDBValueName() +
+    return "INSERT OR REPLACE INTO " + db_table_sql + " (" + SqliteDataEntity::FormatDBValueName() +
            ") VALUES (" + SqliteDataEntity::FormatDBValueName2() + ")";
 }
 
@@ -409,10 +482,12 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
                 insert, ("@" + SqliteDataEntity::DB_ValueName[c]).c_str());
         }
         // The cells FormatSqliteDataEntity would give each row, bound as
-        // WriteRow binds an entity's, without making the entities.
+        // WriteRow binds an entity's, without making the entities. The cells
+        // refer to the caller's keys and values, which outlive the run of
+        // the row: they are bound without a copy.
         for (const auto& [key, value] : rows) {
             SqliteDataEntity::ForEachCell(*key, *value, isUpdate, [&](int c, const auto& v) {
-                Command::BindValue(db_connection, insert, index[c], v);
+                db_command->BindValue(db_connection, insert, index[c], v, SQLITE_STATIC);
             });
             db_command->Run(db_connection, insert);
         }
@@ -477,7 +552,8 @@ std::optional<DataValue> SqliteHelper::GetData(const std::string& primaryKey,
         if (!db_command) throw SqliteError("no table: InitTable has not run");
         if (!IsKnownColumn(valueKey)) throw SqliteError("unknown column " + valueKey);
         db_command->Parameters.clear();
-        db_command->CommandText = "SELECT " + valueKey + " FROM " + db_table + " WHERE Key = @Key";
+        db_command->CommandText =
+            "SELECT " + valueKey + " FROM " + db_table_sql + " WHERE Key = @Key";
         db_command->AddParameter("@Key", primaryKey);
         std::optional<DataValue> result;
         db_command->ExecuteReader(db_connection, [&](sqlite3_stmt* row) {
@@ -517,7 +593,7 @@ std::vector<SqliteDataEntity> SqliteHelper::GetDataList(
     std::vector<SqliteDataEntity> rows;
     if (primaryKeys.empty()) return rows;
     if (!db_command) return ReadRows("GetDataList ", "GetDataList unknow data ", std::move(rows));
-    ForEachKeyRun(primaryKeys, "SELECT * FROM " + db_table + " WHERE Key IN ", [&] {
+    ForEachKeyRun(primaryKeys, "SELECT * FROM " + db_table_sql + " WHERE Key IN ", [&] {
         rows = ReadRows("GetDataList ", "GetDataList unknow data ", std::move(rows));
     });
     return rows;
@@ -530,7 +606,7 @@ ValueMap SqliteHelper::GetDataDic(const std::vector<std::string>& primaryKeys) {
 std::vector<SqliteDataEntity> SqliteHelper::GetAllData() {
     if (db_command) {
         db_command->Parameters.clear();
-        db_command->CommandText = "SELECT * FROM " + db_table;
+        db_command->CommandText = "SELECT * FROM " + db_table_sql;
     }
     return ReadRows("GetAllData ", "GetAllData unknow data ", {});
 }
@@ -543,7 +619,7 @@ std::vector<SqliteDataEntity> SqliteHelper::GetAllUpdate(int tag) {
     if (db_command) {
         db_command->Parameters.clear();
         db_command->CommandText =
-            "SELECT * FROM " + db_table + " WHERE " + "IsUpdate" + " = " + std::to_string(tag);
+            "SELECT * FROM " + db_table_sql + " WHERE " + "IsUpdate" + " = " + std::to_string(tag);
     }
     return ReadRows("GetAllUpdate ", "GetAllUpdate unknow data ", {});
 }
@@ -602,7 +678,7 @@ bool SqliteHelper::SetUpdateTagBatchTransaction(const std::vector<std::string>& 
     try {
         return Transact([&] {
             db_command->CommandText =
-                "UPDATE " + db_table + " SET IsUpdate = @IsUpdate WHERE Key = @Key";
+                "UPDATE " + db_table_sql + " SET IsUpdate = @IsUpdate WHERE Key = @Key";
             for (const auto& key : keys) {
                 db_command->Parameters.clear();
                 db_command->AddParameter("@Key", key);
@@ -625,7 +701,7 @@ bool SqliteHelper::RemoveValueForKey(const std::string& primaryKey) {
     try {
         if (!db_command) throw SqliteError("no table: InitTable has not run");
         db_command->Parameters.clear();
-        db_command->CommandText = "DELETE FROM " + db_table + " WHERE Key = @Key";
+        db_command->CommandText = "DELETE FROM " + db_table_sql + " WHERE Key = @Key";
         db_command->AddParameter("@Key", primaryKey);
         int deleted = db_command->ExecuteNonQuery(db_connection);
         if (deleted == 0)
@@ -646,7 +722,7 @@ bool SqliteHelper::RemoveValuesForKeys(const std::vector<std::string>& primaryKe
         // Several statements for a long list (the parameter limit), in one
         // transaction so that the removal stays all or nothing.
         Transact([&] {
-            ForEachKeyRun(primaryKeys, "DELETE FROM " + db_table + " WHERE Key IN ",
+            ForEachKeyRun(primaryKeys, "DELETE FROM " + db_table_sql + " WHERE Key IN ",
                           [&] { deleted += db_command->ExecuteNonQuery(db_connection); });
             return true;
         });
@@ -661,7 +737,7 @@ bool SqliteHelper::RemoveValuesForKeys(const std::vector<std::string>& primaryKe
 bool SqliteHelper::ClearAll() {
     if (db_command) {
         db_command->Parameters.clear();
-        db_command->CommandText = "DELETE FROM " + db_table;
+        db_command->CommandText = "DELETE FROM " + db_table_sql;
     }
     if (!Execute("Error deleting table: ")) return false;
     Log::Info("Table " + db_table + " deleted successfully.");
@@ -671,7 +747,7 @@ bool SqliteHelper::ClearAll() {
 std::vector<std::string> SqliteHelper::GetAllKeys() {
     if (!db_command) throw SqliteError("no table: InitTable has not run");
     db_command->Parameters.clear();
-    db_command->CommandText = "SELECT Key FROM " + db_table;
+    db_command->CommandText = "SELECT Key FROM " + db_table_sql;
     std::vector<std::string> keys;
     db_command->ExecuteReader(db_connection,
                               [&](sqlite3_stmt* row) { keys.push_back(Cell(row, 0).Text()); });
@@ -739,7 +815,8 @@ std::int32_t SqliteHelper::GetInt(const std::string& key, std::int32_t defValue)
     std::int64_t v = GetLong(key, defValue);
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
-        return WrongKind("GetInt", key, "value outside 32 bits", defValue);
+        throw std::overflow_error("GetInt: the value " + std::to_string(v) + " of key " + key +
+                                  " is outside 32 bits");
     return static_cast<std::int32_t>(v);
 }
 

@@ -6,9 +6,10 @@
 // InitTable, with values bound as named parameters; batches run in
 // transactions. Database failures are caught and written to the error log
 // (only GetAllKeys lets them through); the writers return false for a failed
-// write. Table and column names that reach SQL text are checked against the
-// allowed names first, and long key lists are split below SQLite's parameter
-// limit.
+// write. Table and column names reach SQL text quoted, and long key lists
+// are split below SQLite's parameter limit. A statement that fails because the
+// file is damaged or is no database marks the connection (IsDamaged), so that
+// its owner can move the file aside and start a fresh one.
 //
 // Threading: an instance is not safe for concurrent use (one command object
 // with one parameter list). The typed store uses its own instance from its
@@ -57,12 +58,17 @@ class SqliteHelper {
     // Closes the connection and forgets it; the instance stays usable.
     void Close();
     bool IsOpen() const { return db_connection != nullptr; }
+    // A statement since the last Connect failed because the file is damaged
+    // or is not a database (SQLite's "malformed" and "not a database").
+    bool IsDamaged() const;
     // The open connection (nullptr when none), for tracing and limits.
     sqlite3* Connection() const { return db_connection; }
 
     // Remembers the table, creates the command and creates the table when it
-    // is absent. The table name must be a plain identifier and every column a
-    // known column with a known type (DB_ValueName, DB_ValueType).
+    // is absent, with any layout: names are quoted where they must be; refused
+    // are empty names, NUL bytes, SQLite's own tables ("sqlite_...") and
+    // declared types that reach outside their column (an unbalanced bracket,
+    // an open quote, a comma, semicolon or comment outside brackets).
     bool InitTable(const std::string& tableName, const std::vector<std::string>& colNames,
                    const std::vector<std::string>& colTypes);
 
@@ -111,8 +117,9 @@ class SqliteHelper {
 
     // Typed getters: the default when the key has no row. A row of another
     // kind gives its column as written (0, 0.0, ""); a cell that cannot be
-    // read as the getter's type (a null byte array, a number outside 32 bits
-    // for GetInt) is logged and gives the default.
+    // read as the getter's type (a null byte array) is logged and gives the
+    // default. GetInt throws std::overflow_error for a stored number outside
+    // 32 bits, so that no caller takes a wrong number for the stored one.
     std::int64_t GetLong(const std::string& key, std::int64_t defValue);
     bool GetBool(const std::string& key, bool defValue);
     std::int32_t GetInt(const std::string& key, std::int32_t defValue);
@@ -157,6 +164,7 @@ class SqliteHelper {
 
     sqlite3* db_connection = nullptr;
     std::string db_table;
+    std::string db_table_sql;  // db_table as SQL text (quoted where it must be)
     std::unique_ptr<Command> db_command;
     bool _disposed = false;
     int transactionDepth_ = 0;

@@ -40,12 +40,4 @@ size_t StoreMap::Size() const {
     return n;
 }
 
-void StoreMap::ForEach(
-    const std::function<void(const std::string&, const StoreItemPtr&)>& fn) const {
-    for (auto& shard : shards_) {
-        std::lock_guard lock(shard.mutex);
-        for (const auto& [key, item] : shard.items) fn(key, item);
-    }
-}
-
 }  // namespace Qx::Utils::DataSync

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -28,8 +27,15 @@ class StoreMap {
     void Clear();
     size_t Size() const;
     // Calls fn(key, item) for every entry, holding one shard's lock at a time;
-    // fn must not call back into the map.
-    void ForEach(const std::function<void(const std::string&, const StoreItemPtr&)>& fn) const;
+    // fn must not call back into the map. A template, so that the walk over
+    // every entry of a large store makes no indirect call per entry.
+    template <class F>
+    void ForEach(F&& fn) const {
+        for (auto& shard : shards_) {
+            std::lock_guard lock(shard.mutex);
+            for (const auto& [key, item] : shard.items) fn(key, item);
+        }
+    }
 
   private:
     static constexpr size_t kShards = 64;

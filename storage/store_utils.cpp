@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -46,7 +47,12 @@ struct StoreUtils<void>::State {
     std::thread loop;
 
     void Loop();
-    void RunCycle(SqliteHelper& db, bool open);
+    // One write cycle; `open` is cleared when the database is lost for good.
+    void RunCycle(SqliteHelper& db, bool& open);
+    // Moves the damaged file aside and writes the whole cache to a fresh
+    // table in its place; false when that failed (the store then keeps to
+    // its cache).
+    bool Rebuild(SqliteHelper& db);
 };
 
 namespace {
@@ -57,13 +63,41 @@ using Taken = std::vector<std::pair<std::string, StoreItemPtr>>;
 // The taken pairs as the database writes them, in key order: the table's
 // key index takes rows in order several times faster than in the cache's
 // hash order. The items are immutable and the list holds them, so nothing
-// is copied.
+// is copied. Keys are ordered by the eight bytes that follow the prefix they
+// all share, read as one number, and only where those are equal by their
+// text: most comparisons touch no key text at all.
 SqliteHelper::ValueRefs Values(const Taken& taken) {
+    struct Entry {
+        std::uint64_t head;
+        const std::string* key;
+        const DataValue* value;
+    };
+    size_t common = taken.empty() ? 0 : taken.front().first.size();
+    for (const auto& [key, item] : taken) {
+        const std::string& first = taken.front().first;
+        common = std::min(common, key.size());
+        common = static_cast<size_t>(
+            std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(common),
+                          first.begin())
+                .first -
+            key.begin());
+    }
+    std::vector<Entry> entries;
+    entries.reserve(taken.size());
+    for (const auto& [key, item] : taken) {
+        std::uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            const size_t at = common + i;
+            head = (head << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+        }
+        entries.push_back({head, &key, &item->Data});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.head != b.head ? a.head < b.head : *a.key < *b.key;
+    });
     SqliteHelper::ValueRefs out;
-    out.reserve(taken.size());
-    for (const auto& [key, item] : taken) out.emplace_back(&key, &item->Data);
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    out.reserve(entries.size());
+    for (const auto& e : entries) out.emplace_back(e.key, e.value);
     return out;
 }
 
@@ -79,6 +113,32 @@ void RemarkAll(const Taken& taken) {
     for (const auto& [key, item] : taken) item->Store = true;
 }
 
+// Moves a damaged database file out of the way under the first free name of
+// `file`.damaged, `file`.damaged-2, ..., together with its journal files
+// (kept beside it, so that the old file opens with them for recovery; a
+// journal left behind would be played into the fresh file). The new name, or
+// nullopt when the file stays where it is.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (int n = 1; n <= 100; ++n) {
+        fs::path aside = file;
+        aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+        if (fs::exists(aside, ec) || ec) continue;
+        fs::rename(file, aside, ec);
+        if (ec) return std::nullopt;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            fs::path from = file, to = aside;
+            from += suffix, to += suffix;
+            if (!fs::exists(from, ec)) continue;
+            fs::rename(from, to, ec);
+            if (ec) fs::remove(from, ec);
+        }
+        return aside;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void StoreUtils<void>::State::Loop() {
@@ -89,10 +149,22 @@ void StoreUtils<void>::State::Loop() {
         open =
             db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType) &&
             connected;
-        for (auto& [key, value] : SqliteHelper::FormatDic(db.GetAllData()))
+        const auto rows = db.GetAllData();
+        for (auto& [key, value] : SqliteHelper::FormatDic(rows))
             _data.Put(key, std::make_shared<StoreItem>(std::move(value), false, false));
-        for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
-            if (auto item = _data.Find(key)) item->Update = true;
+        if (!db.IsDamaged()) {
+            for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
+                if (auto item = _data.Find(key)) item->Update = true;
+        } else {
+            // The tags of the rows that could be read, as they were read.
+            for (const auto& row : rows) {
+                const auto* tag =
+                    row.KV.at(std::string(SqliteDataEntity::TAG_IsUpdate)).As<std::int64_t>();
+                if (tag && *tag == 1)
+                    if (auto item = _data.Find(row.Key())) item->Update = true;
+            }
+            open = Rebuild(db);
+        }
     } catch (const std::exception& e) {
         // Whatever fails, the load ends so that Init's wait ends (with what was read).
         platform::Log::Error(std::string("StoreUtils load ") + e.what());
@@ -115,7 +187,48 @@ void StoreUtils<void>::State::Loop() {
     db.Dispose();
 }
 
-void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
+bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
+    db.Close();
+    const auto aside = MoveAside(_path);
+    if (!aside) {
+        platform::Log::Error("StoreUtils the database " + _path +
+                             " is damaged and cannot be moved aside; the store keeps to its cache");
+        return false;
+    }
+    if (!db.Connect(_path) ||
+        !db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType)) {
+        platform::Log::Error("StoreUtils the database " + _path + " is damaged (kept as " +
+                             aside->string() + ") and no fresh one can be made there");
+        return false;
+    }
+    // Every entry goes to the fresh table, with its tag; a pending wipe has
+    // nothing left to wipe.
+    Taken tagged, raw;
+    {
+        std::lock_guard lock(cycleMutex);
+        _clear = false;
+        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
+            item->Store = false;
+            (item->Update ? tagged : raw).emplace_back(key, item);
+        });
+    }
+    const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
+    const auto failedRaw = db.InsertOrUpdateDataDic(Values(raw), false, BATCH_COUNT);
+    if (db.IsDamaged()) {
+        platform::Log::Error("StoreUtils the database " + _path + " is damaged (kept as " +
+                             aside->string() +
+                             ") and so is the fresh one; the store keeps to its cache");
+        return false;
+    }
+    Remark(tagged, failedTagged);
+    Remark(raw, failedRaw);
+    platform::Log::Error("StoreUtils the database " + _path + " was damaged: kept as " +
+                         aside->string() + ", rebuilt from the " +
+                         std::to_string(tagged.size() + raw.size()) + " cached entries");
+    return true;
+}
+
+void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
     bool wipe;
     Taken tagged, raw;
     {
@@ -142,6 +255,10 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
             write();
             return true;
         });
+        if (open && db.IsDamaged()) {
+            open = Rebuild(db);
+            return;
+        }
         if (!ok) {
             if (open) {
                 _clear = true;
@@ -152,6 +269,10 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool open) {
         }
     } else {
         write();
+        if (open && db.IsDamaged()) {
+            open = Rebuild(db);
+            return;
+        }
     }
     // Without a database there is nothing to retry into: the failures are logged once.
     if (open) {

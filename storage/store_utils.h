@@ -12,7 +12,11 @@
 // closed, so nothing set before Dispose is lost. Clear empties the cache at
 // once; the next cycle wipes the table and writes what was set since in one
 // transaction. If the database cannot be opened the store works on its cache
-// alone and each cycle's writes are logged as failed.
+// alone and each cycle's writes are logged as failed. A file that SQLite finds
+// damaged or not a database, at the load or on a write, is moved aside (kept
+// beside it as FILE.damaged, or .damaged-2 ..., for recovery) and a fresh
+// table in its place gets every cached entry with its tag: the rows that could
+// be read and all that was set since. One error line tells where it went.
 //
 // Threading: public operations are meant for the main thread (Init's routine
 // runs on the frame loop); any thread may call Set/Get/Save/Clear safely. The

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -226,12 +229,34 @@ TEST_F(SqliteHelperTest, TypedSettersAndGettersOverTheKinds) {
 
 TEST_F(SqliteHelperTest, GettersThatCannotReadTheCellLogAndGiveTheDefault) {
     helper.SetInt("i", 3, false);
-    helper.SetLong("big", std::int64_t{1} << 40, false);
-    // Bytes of an integer row is NULL; a number outside 32 bits for GetInt.
+    // Bytes of an integer row is NULL.
     EXPECT_EQ(helper.GetBytes("i", Bytes{7}), Bytes{7});
     EXPECT_EQ(log.Count("GetBytes not a byte array, key: i"), 1u);
-    EXPECT_EQ(helper.GetInt("big", -1), -1);
-    EXPECT_EQ(log.Count("GetInt value outside 32 bits, key: big"), 1u);
+}
+
+TEST_F(SqliteHelperTest, GetIntRaisesAnOverflowForAStoredNumberOutside32Bits) {
+    const std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        std::int64_t stored;
+        bool fits;
+    } cases[] = {{max, true},
+                 {min, true},
+                 {max + 1, false},
+                 {min - 1, false},
+                 {std::int64_t{1} << 40, false},
+                 {std::numeric_limits<std::int64_t>::min(), false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(helper.SetLong("n", c.stored, false));
+        if (c.fits) {
+            EXPECT_EQ(helper.GetInt("n", -1), c.stored);
+        } else {
+            EXPECT_THROW(helper.GetInt("n", -1), std::overflow_error) << c.stored;
+            // The 64-bit getter still reads it.
+            EXPECT_EQ(helper.GetLong("n", -1), c.stored);
+        }
+    }
+    EXPECT_EQ(helper.GetInt("missing", -1), -1);
 }
 
 TEST_F(SqliteHelperTest, ForeignRowsAreSkippedWithOneLineEach) {
@@ -310,16 +335,151 @@ TEST(SqliteHelperNamesTest, NamesThatReachSqlTextAreChecked) {
     SqliteHelper helper((dir.path() / "n.db").string());
     const auto& names = SqliteDataEntity::DB_ValueName;
     const auto& types = SqliteDataEntity::DB_ValueType;
-    EXPECT_FALSE(helper.InitTable("data_sync(Key TEXT); DROP TABLE x; --", names, types));
     EXPECT_FALSE(helper.InitTable("sqlite_master", names, types));
-    EXPECT_FALSE(helper.InitTable("t", {"Key", "Evil TEXT); --"}, {"TEXT PRIMARY KEY", "TEXT"}));
+    EXPECT_FALSE(helper.InitTable("SQLITE_mine", names, types));
     EXPECT_FALSE(helper.InitTable("t", {"Key"}, {"TEXT); DROP TABLE t; --"}));
-    EXPECT_EQ(log.Count("InitTable "), 4u);
+    EXPECT_EQ(log.Count("InitTable "), 3u);
     ASSERT_TRUE(helper.InitTable("data_sync", names, types));
     helper.SetString("k", "v", false);
     EXPECT_FALSE(helper.GetData("k", "String FROM data_sync --"));
     EXPECT_TRUE(log.Contains("GetData unknown column"));
     EXPECT_EQ(helper.GetData("k", "String"), std::optional<DataValue>(std::string("v")));
+
+    // Names are quoted: one that reads as SQL is the name of a table or a
+    // column like any other, and the statement around it stays as it is.
+    const std::string odd = "data_sync(Key TEXT); DROP TABLE data_sync; --";
+    ASSERT_TRUE(helper.InitTable(odd, names, types));
+    ASSERT_TRUE(helper.SetString("k", "in the odd table", false));
+    EXPECT_EQ(helper.GetString("k", ""), "in the odd table");
+    std::vector<std::string> withOddColumn = names;
+    withOddColumn.push_back("Evil TEXT); --");
+    std::vector<std::string> withOddType = types;
+    withOddType.push_back("TEXT");
+    ASSERT_TRUE(helper.InitTable("t", withOddColumn, withOddType));
+    Db db(dir.path() / "n.db");
+    EXPECT_EQ(
+        db.Scalar("SELECT COUNT(*) FROM pragma_table_info('t') WHERE name = 'Evil TEXT); --'"),
+        "1");
+    EXPECT_EQ(db.Rows().at("k").value, DataValue(std::string("v")));
+    EXPECT_EQ(db.Rows("\"" + odd + "\"").at("k").value, DataValue(std::string("in the odd table")));
+}
+
+TEST(SqliteHelperNamesTest, AGameModuleCreatesItsOwnLayout) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    const auto path = dir.path() / "own.db";
+    SqliteHelper helper(path.string());
+    // The seven columns with types and constraints of the module's own, and
+    // columns of its own: keyword names, blanks, quotes.
+    std::vector<std::string> names = SqliteDataEntity::DB_ValueName;
+    std::vector<std::string> types = {"TEXT PRIMARY KEY NOT NULL",
+                                      "INTEGER NOT NULL DEFAULT(0)",
+                                      "INTEGER",
+                                      "REAL DEFAULT(0.5)",
+                                      "TEXT DEFAULT('a, b; c -- d')",
+                                      "BLOB",
+                                      "INTEGER DEFAULT(0) CHECK(IsUpdate IN (0, 1))"};
+    for (auto [name, type] : std::vector<std::pair<std::string, std::string>>{
+             {"Order", "NUMERIC(10, 2)"},
+             {"created at", "TEXT DEFAULT (datetime('now'))"},
+             {"say \"hi\"", ""},
+             {"[x]", "VARCHAR(16) COLLATE NOCASE"}}) {
+        names.push_back(name);
+        types.push_back(type);
+    }
+    ASSERT_TRUE(helper.InitTable("game items", names, types)) << log.Texts().back();
+    ASSERT_TRUE(helper.SetString("it's", "名前", true));
+    ASSERT_TRUE(helper.SetInt("n", 3, false));
+    EXPECT_EQ(helper.GetString("it's", ""), "名前");
+    EXPECT_EQ(helper.GetAllUpdateDic(1).size(), 1u);
+    EXPECT_EQ(helper.GetAllKeys().size(), 2u);
+    EXPECT_TRUE(helper.RemoveValuesForKeys({"n"}));
+    EXPECT_TRUE(helper.ClearAll());
+    EXPECT_TRUE(log.Contains("Table game items deleted successfully."));
+    EXPECT_FALSE(log.Contains("InitTable"));
+
+    Db db(path);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM pragma_table_info('game items')"), "11");
+    EXPECT_EQ(db.Scalar("SELECT type FROM pragma_table_info('game items') WHERE name = 'Order'"),
+              "NUMERIC(10, 2)");
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM pragma_table_info('game items') WHERE name = "
+                        "'say \"hi\"'"),
+              "1");
+    // A second call on the existing table changes nothing.
+    ASSERT_TRUE(helper.InitTable("game items", names, types));
+}
+
+TEST(SqliteHelperNamesTest, TypesThatReachOutsideTheirColumnAreRefused) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    const auto path = dir.path() / "r.db";
+    SqliteHelper helper(path.string());
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"Key", "TEXT); DROP TABLE t; --"},
+        {"Key", "TEXT, Evil TEXT"},
+        {"Key", "TEXT -- the rest is gone"},
+        {"Key", "TEXT /* open"},
+        {"Key", "TEXT DEFAULT('open"},
+        {"Key", "TEXT DEFAULT(\"open"},
+        {"Key", "TEXT ("},
+        {"Key", "TEXT )"},
+        {"Key", "TEXT ) , (Evil"},
+        {"Key", "TEXT; DELETE FROM t"},
+        {"Key", std::string("TEXT\0 DEFAULT 1", 15)},
+        {"", "TEXT"},
+        {std::string("a\0b", 3), "TEXT"},
+    };
+    for (const auto& [name, type] : refused)
+        EXPECT_FALSE(helper.InitTable("t", {name}, {type})) << name << " " << type;
+    EXPECT_EQ(log.Count("InitTable "), refused.size());
+    EXPECT_EQ(Db(path).Scalar("SELECT COUNT(*) FROM sqlite_master"), "0");
+}
+
+TEST(SqliteHelperDamageTest, OnlyADamagedFileOrOneThatIsNoDatabaseMarksTheConnection) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    const auto path = dir.path() / "d.db";
+    SqliteHelper helper(path.string());
+    ASSERT_TRUE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                 SqliteDataEntity::DB_ValueType));
+    ASSERT_TRUE(helper.SetInt("k", 1, false));
+    // A second writer holding the file, and a refused row: failures, no damage.
+    sqlite3_busy_timeout(helper.Connection(), 0);
+    {
+        Db other(path);
+        other.Exec("BEGIN EXCLUSIVE");
+        EXPECT_FALSE(helper.SetInt("k", 2, false));
+        EXPECT_TRUE(log.Contains("database is locked"));
+        other.Exec("ROLLBACK");
+        other.Exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON data_sync BEGIN SELECT RAISE(ABORT, "
+            "'refused'); END");
+    }
+    EXPECT_FALSE(helper.SetInt("k", 3, false));
+    EXPECT_FALSE(helper.IsDamaged());
+    helper.Close();
+
+    // Not a database: the first statement says so.
+    {
+        std::ofstream junk(path, std::ios::binary | std::ios::trunc);
+        junk << std::string(8192, 'j');
+    }
+    ASSERT_TRUE(helper.Connect(path.string()));
+    EXPECT_FALSE(helper.IsDamaged());
+    EXPECT_FALSE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                  SqliteDataEntity::DB_ValueType));
+    EXPECT_TRUE(helper.IsDamaged());
+    EXPECT_TRUE(helper.GetAllData().empty());
+    EXPECT_TRUE(helper.IsDamaged());
+    // A new connection starts unmarked.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(helper.Connect(path.string()));
+    EXPECT_FALSE(helper.IsDamaged());
+    EXPECT_TRUE(helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
+                                 SqliteDataEntity::DB_ValueType));
 }
 
 TEST(SqliteHelperLifecycleTest, StatementsBeforeInitTableFailWithoutACrash) {
