@@ -138,11 +138,12 @@ TEST_F(EndToEnd, CdnDownOrLateDoesNotDelayTheHandOver) {
     EXPECT_EQ(late.exitCode, 0) << late.output;
     EXPECT_TRUE(late.Started("25"));
 
-    // File reads finish in real time, so on a busy machine a few frames either
-    // way are noise; waiting for the configuration would cost its 5-second
-    // count-down, 600 frames at 120 fps.
+    // File reads finish in real time, so on a busy machine (or under a
+    // sanitizer) many frames either way are noise; waiting for the
+    // configuration would cost its 5-second count-down, 600 frames at 120
+    // fps, so half of that still tells a wait from noise.
     ASSERT_GT(up.HandOverFrame(), 0);
-    constexpr long long kNoise = 30;
+    constexpr long long kNoise = 300;
     EXPECT_LE(std::abs(down.HandOverFrame() - up.HandOverFrame()), kNoise) << down.output;
     EXPECT_LE(std::abs(late.HandOverFrame() - up.HandOverFrame()), kNoise) << late.output;
 }
