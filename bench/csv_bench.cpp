@@ -33,20 +33,38 @@ using QXGameFramework::CSV::CSVTable;
 
 constexpr size_t kTargetBytes = 20u * 1000u * 1000u;
 
+// A game-data table: an integer key, names (some with multi-byte text),
+// quoted descriptions holding commas and doubled quotes at varying places,
+// numbers, a quoted list of tags and a plain note; every row differs.
 std::string MakeTable() {
+    static const char* const kNames[] = {"Item", "Sword", "勇者の剣", "Shield", "Potion"};
+    static const char* const kTags[] = {"red,green,blue", "fire", "ice, wind", "\"\"rare\"\",gold",
+                                        "a,b,c,d"};
     std::string out;
     out.reserve(kTargetBytes + 256);
     out += "ID,Name,Desc,Count,Rate,Tags,Note\n";
     out += "int,string,string,int,float,string,string\n";
     for (size_t i = 0; out.size() < kTargetBytes; ++i) {
         out += std::to_string(i);
-        out += ",Item ";
+        out += ',';
+        out += kNames[i % 5];
+        out += ' ';
         out += std::to_string(i % 977);
-        out += ",\"A sword, forged \"\"twice\"\" in fire\",";
+        out += ",\"A blade, forged ";
+        out += std::to_string(i % 13);
+        out += " times in \"\"";
+        out += i % 2 ? "dragon" : "elder";
+        out += "\"\" fire, then cooled\",";
         out += std::to_string(i * 7 % 10000);
         out += ',';
         out += std::to_string(i % 100);
-        out += ".25,\"red,green,blue\",plain note text\n";
+        out += '.';
+        out += std::to_string(i % 89);
+        out += ",\"";
+        out += kTags[i % 5];
+        out += "\",";
+        out += i % 4 ? "plain note text" : "";
+        out += '\n';
     }
     return out;
 }
@@ -133,6 +151,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     qxbench::ReportTimes("CSV parse, 20 MB quoted table (vs Python csv module)",
-                         qxbench::Median(ours), qxbench::Median(python), "at most 0.25x");
+                         qxbench::Median(ours), qxbench::Median(python), "at most 0.2x");
     return 0;
 }

@@ -1,14 +1,17 @@
-// JSON parse and write of a generated ~5 MB document with the parsing model,
-// side by side with nlohmann-json in the same run. The document is written
-// twice by nlohmann-json: indented (blanks and line breaks) and compact; both
-// sides parse the same text, and both write the document they parsed. Each
-// figure is the median of paired runs (project and peer alternating).
+// JSON parse and write of a generated ~5 MB document of 27,000 records with
+// the parsing model, side by side with nlohmann-json in the same run. The
+// document is written twice by nlohmann-json: indented (blanks and line
+// breaks) and compact; both sides parse the same text. The write compares the
+// project's object read from the compact text with nlohmann-json's dump() of
+// the same values. Each figure is the median of paired runs (project and peer
+// alternating).
 //
 // Usage: json_bench [--runs=N] (google-benchmark flags are accepted and ignored).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,28 +25,38 @@
 
 namespace {
 
-constexpr size_t kTargetBytes = 5u << 20;
+constexpr int kRecords = 27000;
 
-// Records of event parameters: numbers, texts with escapes and multi-byte
-// characters, flags, nulls, a small array and a nested object, as the
-// analytics events and request bodies carry them.
+// A decimal as game data holds it: the double nearest to the short text
+// ("3.754"), so that both writers have the same digits to find.
+double Decimal(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Records like the analytics events and request bodies carry them, about
+// 5 MB in all: a name with a quote and a tab, a multi-byte title, decimal
+// doubles of every length (3.754, 1.5, 0.07, 12.3456), whole numbers, a flag,
+// a null, an array of mixed kinds and a nested object with backslashes. The
+// texts hold only valid UTF-8, which both writers pass through.
 nlohmann::json MakeDocument() {
     nlohmann::json items = nlohmann::json::array();
-    size_t estimate = 0;
-    for (int i = 0; estimate < kTargetBytes; ++i) {
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string n = std::to_string(i);
         nlohmann::json record;
         record["id"] = i;
-        record["name"] = "player \"" + std::to_string(i) + "\"\tlevel";
-        record["title"] = "勇者 " + std::to_string(i % 97);
-        record["score"] = i * 1.25 + 0.001;
+        record["name"] = "勇者 \"" + n + "\"\tlevel " + std::to_string(i % 60);
+        record["score"] = Decimal(std::to_string(i % 10) + "." + std::to_string(100 + i % 900));
+        record["rate"] = (i % 8) * 0.25 + 0.5;
+        record["ratio"] = Decimal("0.0" + std::to_string(1 + i % 9));
         record["active"] = i % 3 == 0;
         record["extra"] = nullptr;
-        record["tags"] = {"t" + std::to_string(i % 7), i % 11, "a, b"};
-        record["where"] = {{"x", i % 100}, {"y", -(i % 50) * 0.5}, {"zone", "north\\east"}};
-        // Inside the document each line of the record is indented twice more.
-        const std::string text = record.dump(2);
-        estimate +=
-            text.size() + 4 * static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+        record["tags"] = {"t" + std::to_string(i % 7), i % 11,
+                          Decimal("2." + std::to_string(i % 100)), i % 2 == 0, "a, b"};
+        record["where"] = {{"x", i % 100},
+                           {"y", -(i % 50) * 0.5},
+                           {"zone", "north\\east " + std::to_string(i % 4)}};
         items.push_back(std::move(record));
     }
     return {{"version", 3}, {"items", std::move(items)}};
@@ -78,6 +91,20 @@ Pair Paired(int runs, P&& project, Q&& peer) {
 void ReportPair(const std::string& work, const Pair& pair) {
     qxbench::ReportTimes(work, qxbench::Median(pair.project), qxbench::Median(pair.peer),
                          "at most 1.0x");
+}
+
+// The blanks the object models' text has beyond a compact text of the same
+// values: one after each member's colon, one after each comma between items.
+size_t FormatBlanks(const nlohmann::json& value) {
+    size_t blanks = 0;
+    if (value.is_object()) {
+        blanks += value.size();
+        for (const auto& item : value) blanks += FormatBlanks(item);
+    } else if (value.is_array()) {
+        if (!value.empty()) blanks += value.size() - 1;
+        for (const auto& item : value) blanks += FormatBlanks(item);
+    }
+    return blanks;
 }
 
 int RunsFrom(int argc, char** argv) {
@@ -121,7 +148,10 @@ int main(int argc, char** argv) {
         ReportPair(std::string("JSON parse, 5 MB ") + label + " (vs nlohmann-json)", parse);
     }
 
-    const Json::JsonObject object(indented);
+    // Both sides write a document read from the same text at the same point,
+    // so that neither tree lies in fresher memory than the other.
+    const Json::JsonObject object(compact);
+    const nlohmann::json parsed = nlohmann::json::parse(compact);
     size_t projectBytes = 0;
     size_t peerBytes = 0;
     Pair write = Paired(
@@ -132,12 +162,20 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(out);
         },
         [&] {
-            std::string out = document.dump();
+            std::string out = parsed.dump();
             peerBytes = out.size();
             benchmark::DoNotOptimize(out);
         });
-    std::printf("written: %.1f MB (project), %.1f MB (nlohmann-json)\n", projectBytes / 1e6,
-                peerBytes / 1e6);
-    ReportPair("JSON write, 5 MB document (vs nlohmann-json)", write);
+    // The object models write a blank after each colon and after each comma
+    // between array items; nlohmann-json's compact text has neither. Any
+    // other difference in length would come from numbers or escapes.
+    const size_t blanks = FormatBlanks(parsed);
+    const auto rest = static_cast<long long>(projectBytes) - static_cast<long long>(peerBytes) -
+                      static_cast<long long>(blanks);
+    std::printf(
+        "written: %zu bytes (project), %zu bytes (nlohmann-json); the format's blanks: "
+        "%zu; difference beyond them (numbers, escapes): %lld bytes\n",
+        projectBytes, peerBytes, blanks, rest);
+    ReportPair("JSON write, 5 MB of 27,000 records (vs nlohmann-json dump)", write);
     return 0;
 }

@@ -4,8 +4,8 @@
 // hot_csv_table.cpp); everyone else uses the explicit instantiations.
 
 #include <cstring>
-#include <deque>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "core/csv_basic_data_object.h"
@@ -240,11 +240,13 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
     // Cells are views into the line (or into `quoted` for cells whose pairs
     // of quotes were turned into one); each value is copied once, trimmed.
     std::vector<std::string_view> cells;
-    std::deque<std::string> quoted;
+    std::string quoted;
     // The records' column names, shared: the header's names without repeats.
     std::vector<std::string> unique;
+    bool anyRepeated = false;
     for (size_t k = 0; k < names.size(); ++k) {
         if (!repeated[k]) unique.push_back(names[k]);
+        anyRepeated = anyRepeated || repeated[k];
     }
     const auto columns = std::make_shared<const std::vector<std::string>>(std::move(unique));
     std::vector<std::string_view> values;
@@ -263,16 +265,20 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
         }
         // The key's slot loads while the record is built.
         table->index_.prefetch(cells[0]);
-        values.clear();
-        for (size_t k = 0; k < cells.size(); ++k) {
-            if (repeated[k]) {
-                Policy::DuplicateColumn(tableName, names[k]);
-                continue;
+        std::span<const std::string_view> kept = cells;
+        if (anyRepeated) {
+            values.clear();
+            for (size_t k = 0; k < cells.size(); ++k) {
+                if (repeated[k]) {
+                    Policy::DuplicateColumn(tableName, names[k]);
+                    continue;
+                }
+                values.push_back(cells[k]);
             }
-            values.push_back(cells[k]);
+            kept = values;
         }
         std::string_view key = cells[0];
-        auto record = std::make_shared<DataObject>(std::string(key), columns, values, keys);
+        auto record = std::make_shared<DataObject>(std::string(key), columns, kept, keys);
         table->AddDataObject(key, std::move(record));
     }
     return table;

@@ -1,19 +1,20 @@
 #include "core/csv_core.h"
 
-#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <deque>
 
 namespace QXGameFramework::CSV {
 namespace {
 
 // Value of a quoted cell: the text between the opening quote and the closing
 // quote, each pair of quotes turned into one. A text without quotes is its
-// own value; otherwise it is built in `storage`.
+// own value; otherwise it is appended to `storage` and the view is of the
+// appended part.
 std::string_view Unescape(std::string_view inner, std::string& storage) {
     size_t quote = inner.find('"');
     if (quote == std::string_view::npos) return inner;
-    storage.clear();
+    const size_t from = storage.size();
     size_t runStart = 0;
     while (quote != std::string_view::npos) {
         // Keep the first quote of a pair, skip the second.
@@ -23,16 +24,30 @@ std::string_view Unescape(std::string_view inner, std::string& storage) {
         quote = inner.find('"', runStart);
     }
     storage.append(inner, runStart);
-    return storage;
+    return std::string_view(storage).substr(from);
 }
 
-// The characters that end a run of plain cell text.
-constexpr std::array<bool, 256> kCellStop = [] {
-    std::array<bool, 256> table{};
-    table['"'] = true;
-    table[','] = true;
-    return table;
-}();
+// Index of the first comma or double quote at or after `i`, or the line's
+// length: eight bytes at a time (read in little-endian order, as on every
+// target of the shell), then byte by byte.
+size_t FindCellStop(std::string_view line, size_t i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const size_t n = line.size();
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, sizeof word);
+        const std::uint64_t comma = word ^ (kOnes * ',');
+        const std::uint64_t quote = word ^ (kOnes * '"');
+        // A zero byte in either marks a stop (exact for the first one found).
+        const std::uint64_t found =
+            ((comma - kOnes) & ~comma & kHighs) | ((quote - kOnes) & ~quote & kHighs);
+        if (found != 0) return i + static_cast<size_t>(std::countr_zero(found) / 8);
+        i += 8;
+    }
+    while (i < n && line[i] != ',' && line[i] != '"') ++i;
+    return i;
+}
 
 // Length of a UTF-8 encoded white-space character at the front (or back) of
 // `s`, 0 when there is none.
@@ -139,28 +154,28 @@ std::string_view CsvCore::QuotedCell(std::string_view line, size_t start, size_t
 void CsvCore::SplitLine(std::string_view line, QuoteErrorSink sink,
                         std::vector<std::string>& cells) {
     std::vector<std::string_view> views;
-    std::deque<std::string> storage;
+    std::string storage;
     SplitLine(line, sink, views, storage);
     cells.assign(views.begin(), views.end());
 }
 
 void CsvCore::SplitLine(std::string_view line, QuoteErrorSink sink,
-                        std::vector<std::string_view>& cells, std::deque<std::string>& storage) {
+                        std::vector<std::string_view>& cells, std::string& storage) {
     cells.clear();
-    size_t used = 0;  // strings of `storage` in use by this line
+    // Unquoted values are never longer than their line: with room for the
+    // whole line, `storage` does not move while the views into it are taken.
+    storage.clear();
+    if (storage.capacity() < line.size()) storage.reserve(line.size());
     const size_t n = line.size();
     size_t cellStart = 0;
     size_t i = 0;
     while (i < n) {
         // Up to the next quote or comma, whichever comes first.
-        while (i < n && !kCellStop[static_cast<unsigned char>(line[i])]) ++i;
+        i = FindCellStop(line, i);
         if (i >= n) break;
         if (line[i] == '"') {
-            if (used == storage.size()) storage.emplace_back();
             size_t next = n;
-            std::string_view value = QuotedCell(line, i, next, sink, storage[used]);
-            if (!value.empty() && value.data() == storage[used].data()) ++used;
-            cells.push_back(value);
+            cells.push_back(QuotedCell(line, i, next, sink, storage));
             i = next;
             cellStart = i;
         } else {

@@ -14,7 +14,6 @@
 //
 // Threading: stateless; any thread.
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +37,8 @@ class CsvCore {
     // line is consumed.
     static std::string FindOddQuotation(std::string_view line, size_t start, size_t& next,
                                         QuoteErrorSink sink);
-    // The same as a view: into the line, or into `storage` when pairs of
-    // quotes had to be turned into one.
+    // The same as a view: into the line, or into the text appended to
+    // `storage` when pairs of quotes had to be turned into one.
     static std::string_view QuotedCell(std::string_view line, size_t start, size_t& next,
                                        QuoteErrorSink sink, std::string& storage);
 
@@ -47,10 +46,10 @@ class CsvCore {
     // (a line ending with a comma) does not count.
     static void SplitLine(std::string_view line, QuoteErrorSink sink,
                           std::vector<std::string>& cells);
-    // The same as views into the line or into `storage`, whose strings are
-    // reused from line to line (the views hold until the next call).
+    // The same as views into the line or into `storage`, which is reused
+    // from line to line (the views hold until the next call).
     static void SplitLine(std::string_view line, QuoteErrorSink sink,
-                          std::vector<std::string_view>& cells, std::deque<std::string>& storage);
+                          std::vector<std::string_view>& cells, std::string& storage);
 
     // The non-empty lines of `content` with carriage returns removed. The views
     // point into `content`, or into `storage` when carriage returns had to go.

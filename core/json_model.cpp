@@ -432,6 +432,9 @@ void JsonModelProperty<Model>::AppendText(std::string& out) const {
         case JsonPropertyType::Array:
             out += '[';
             for (size_t i = 0; i < _list.size(); ++i) {
+                if (i + 1 < _list.size() && _list[i + 1]._object) {
+                    __builtin_prefetch(_list[i + 1]._object.get());
+                }
                 if (i > 0) out += ", ";
                 _list[i].AppendText(out);
             }
@@ -812,10 +815,16 @@ template <class Model>
 void JsonModelObject<Model>::AppendText(std::string& out) const {
     out += '{';
     if (_property) {
-        bool first = true;
-        for (const Entry& entry : _property->entries) {
-            out.append(first ? "\"" : ",\"", first ? 1 : 2);
-            first = false;
+        const std::vector<Entry>& entries = _property->entries;
+        // The tree is walked in memory order only by chance: the next
+        // properties start loading while this one is written.
+        for (size_t i = 0; i < entries.size() && i < 2; ++i) {
+            __builtin_prefetch(entries[i].property.get());
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i + 2 < entries.size()) __builtin_prefetch(entries[i + 2].property.get());
+            const Entry& entry = entries[i];
+            out.append(i == 0 ? "\"" : ",\"", i == 0 ? 1 : 2);
             JsonText::AppendEscaped(out, entry.name);
             out.append("\": ", 3);
             entry.property->AppendText(out);

@@ -1,12 +1,15 @@
 #include "core/json_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "core/text_codec.h"
 
@@ -99,71 +102,87 @@ constexpr std::array<bool, 256> kNeedsCare = [] {
     return table;
 }();
 
-}  // namespace
+// Powers of ten that doubles hold exactly.
+constexpr std::array<double, 23> kPowersOfTen = [] {
+    std::array<double, 23> table{};
+    double power = 1;
+    for (double& entry : table) {
+        entry = power;
+        power *= 10;
+    }
+    return table;
+}();
 
-std::string JsonText::FormatNumber(double value) {
-    std::string out;
-    AppendNumber(out, value);
-    return out;
+// The significant digits of a number (no trailing zeros) and the decimal
+// exponent of the first one: 3.754 is "3754" and 0.
+struct Digits {
+    std::array<char, 24> buffer;
+    size_t count;
+    int exponent;
+    std::string_view text() const { return {buffer.data(), count}; }
+};
+
+// The 15-significant-digit form of a non-whole `magnitude` in [1e-4, 1e15)
+// found with double arithmetic alone, or nullopt when only the exact
+// conversion can tell. Scaled by 10^k into [10^14, 10^15) the value is p, the
+// product rounded once (off by at most 1/16, as p < 2^50). When the shortest
+// text that reads back has at most 15 digits, it is the one integer of its
+// scale within a fifth of p, scaled back: m / 10^k == magnitude confirms it
+// (m and 10^k are exact and the quotient is rounded once, as a reader rounds
+// the text). Otherwise the 15 digits are p rounded to the nearest integer
+// whenever p is not within 1/16 of a half, where the exact product rounds the
+// same way.
+std::optional<Digits> FifteenDigits(double magnitude) {
+    // The binary exponent e with 2^e <= magnitude < 2^(e+1): magnitude is normal.
+    const int binaryExponent =
+        static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
+    // floor(log10(magnitude)) or one less.
+    const int decimal = (binaryExponent * 78913) >> 18;
+    int k = kPrecision - 1 - decimal;
+    if (k < 0 || k >= static_cast<int>(kPowersOfTen.size())) return std::nullopt;
+    double p = magnitude * kPowersOfTen[static_cast<size_t>(k)];
+    if (p >= 1e15) {
+        if (k == 0) return std::nullopt;
+        --k;
+        p = magnitude * kPowersOfTen[static_cast<size_t>(k)];
+    }
+    const double rounded = std::nearbyint(p);
+    if (rounded / kPowersOfTen[static_cast<size_t>(k)] != magnitude) {
+        if (p < 1e14 || p >= 1e15 || std::fabs(p - std::floor(p) - 0.5) <= 1.0 / 16) {
+            return std::nullopt;
+        }
+    }
+    // m has 16 digits when p rounded up to 10^15, 14 when p stayed below
+    // 10^14; its trailing zeros go before it is written out.
+    auto m = static_cast<std::uint64_t>(rounded);
+    const int length = m >= 1000000000000000u ? 16 : m >= 100000000000000u ? 15 : 14;
+    int zeros = 0;
+    for (const auto& [power, count] :
+         {std::pair<std::uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
+        if (m % power == 0) {
+            m /= power;
+            zeros += count;
+        }
+    }
+    Digits digits{};
+    char* const first = digits.buffer.data();
+    auto written = std::to_chars(first, first + digits.buffer.size(), m);
+    digits.count = static_cast<size_t>(written.ptr - first);
+    digits.exponent = length - 1 - k;
+    return digits;
 }
 
-void JsonText::AppendNumber(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value > 0 ? "Infinity" : "-Infinity";
-        return;
-    }
-    if (value == 0) {  // negative zero too
-        out += '0';
-        return;
-    }
-    std::array<char, 64> buffer{};
-    char* const begin = buffer.data();
-    char* const end = begin + buffer.size();
-    // Whole numbers below 10^15 are their integer digits.
-    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
-        auto result = std::to_chars(begin, end, static_cast<long long>(value));
-        out.append(begin, result.ptr);
-        return;
-    }
-    // The 15 significant digits, correctly rounded: the shortest form that
-    // reads back is those digits whenever it has at most 15 (the double lies
-    // within half an ulp of it, far less than half a unit of the 15th digit,
-    // for every normal double); otherwise the value is rounded to 15 digits.
-    auto result = std::to_chars(begin, end, value, std::chars_format::scientific);
-    std::string_view text(begin, static_cast<size_t>(result.ptr - begin));
-    size_t ePos = text.find('e');
-    size_t significant = 0;
-    for (char c : text.substr(0, ePos)) significant += IsDigit(c) ? 1 : 0;
-    if (significant > kPrecision || std::fabs(value) < std::numeric_limits<double>::min()) {
-        result = std::to_chars(begin, end, value, std::chars_format::scientific, kPrecision - 1);
-        text = std::string_view(begin, static_cast<size_t>(result.ptr - begin));
-        ePos = text.find('e');
-    }
-    const bool negative = text.front() == '-';
-    std::string_view mantissa = text.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0));
-    std::array<char, kPrecision + 2> digitBuffer{};
-    int count = 0;
-    for (char c : mantissa) {
-        if (c != '.') digitBuffer[static_cast<size_t>(count++)] = c;
-    }
-    while (count > 1 && digitBuffer[static_cast<size_t>(count - 1)] == '0') --count;
-    const std::string_view digits(digitBuffer.data(), static_cast<size_t>(count));
-    int exponent = 0;
-    std::string_view expText = text.substr(ePos + 1);
-    if (expText.front() == '+') expText.remove_prefix(1);
-    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
-
-    // Laid out in a local buffer and appended once.
+// Appends the general format of sign, significant digits and the decimal
+// exponent of the first digit: fixed notation for exponents from -4 to 14,
+// otherwise d.dddE+XX.
+void AppendGeneral(std::string& out, bool negative, std::string_view digits, int exponent) {
     std::array<char, 64> layout{};
     size_t n = 0;
     auto put = [&](char c) { layout[n++] = c; };
     auto putAll = [&](std::string_view part) {
         for (char c : part) put(c);
     };
+    const auto count = static_cast<int>(digits.size());
     if (negative) put('-');
     if (exponent >= kPrecision || exponent < -4) {
         put(digits[0]);
@@ -193,6 +212,72 @@ void JsonText::AppendNumber(std::string& out, double value) {
         putAll(digits);
     }
     out.append(layout.data(), n);
+}
+
+}  // namespace
+
+std::string JsonText::FormatNumber(double value) {
+    std::string out;
+    AppendNumber(out, value);
+    return out;
+}
+
+void JsonText::AppendNumber(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    if (value == 0) {  // negative zero too
+        out += '0';
+        return;
+    }
+    std::array<char, 64> buffer{};
+    char* const begin = buffer.data();
+    char* const end = begin + buffer.size();
+    const double magnitude = std::fabs(value);
+    // Whole numbers below 10^15 are their integer digits.
+    if (magnitude < 1e15 && std::trunc(value) == value) {
+        auto result = std::to_chars(begin, end, static_cast<long long>(value));
+        out.append(begin, result.ptr);
+        return;
+    }
+    const bool negative = value < 0;
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        if (std::optional<Digits> digits = FifteenDigits(magnitude)) {
+            AppendGeneral(out, negative, digits->text(), digits->exponent);
+            return;
+        }
+    }
+    // The 15 significant digits, correctly rounded: the shortest form that
+    // reads back is those digits whenever it has at most 15 (the double lies
+    // within half an ulp of it, far less than half a unit of the 15th digit,
+    // for every normal double); otherwise the value is rounded to 15 digits.
+    auto result = std::to_chars(begin, end, magnitude, std::chars_format::scientific);
+    std::string_view text(begin, static_cast<size_t>(result.ptr - begin));
+    size_t ePos = text.find('e');
+    size_t significant = 0;
+    for (char c : text.substr(0, ePos)) significant += IsDigit(c) ? 1 : 0;
+    if (significant > kPrecision || magnitude < std::numeric_limits<double>::min()) {
+        result =
+            std::to_chars(begin, end, magnitude, std::chars_format::scientific, kPrecision - 1);
+        text = std::string_view(begin, static_cast<size_t>(result.ptr - begin));
+        ePos = text.find('e');
+    }
+    std::array<char, kPrecision + 2> digitBuffer{};
+    size_t count = 0;
+    for (char c : text.substr(0, ePos)) {
+        if (c != '.') digitBuffer[count++] = c;
+    }
+    while (count > 1 && digitBuffer[count - 1] == '0') --count;
+    int exponent = 0;
+    std::string_view expText = text.substr(ePos + 1);
+    if (expText.front() == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+    AppendGeneral(out, negative, std::string_view(digitBuffer.data(), count), exponent);
 }
 
 double JsonText::FloatAsDouble(float value) {

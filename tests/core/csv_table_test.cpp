@@ -171,6 +171,11 @@ TEST_F(CsvTableTest, SplitLineFollowsTheQuotingRules) {
         {"\"\"\"\"", {"\""}},
         {"\"\"\"a\"", {"\"a"}},
         {"\"a\"\"\",b", {"a\"", "b"}},
+        // Several unescaped cells on one line, and stops on both sides of
+        // every eight-byte boundary.
+        {"\"say \"\"hi\"\"\",\"a \"\"b\"\" c\",plain text longer than 8,x,\"\"\"q\"\"\"",
+         {"say \"hi\"", "a \"b\" c", "plain text longer than 8", "x", "\"q\""}},
+        {"1234567,12345678,123456789,\"1234567\"", {"1234567", "12345678", "123456789", "1234567"}},
     };
     qxtest::LogCapture log;
     for (const auto& c : cases) {

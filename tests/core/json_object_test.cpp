@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -259,6 +260,29 @@ TEST(JsonTextTest, NumbersHaveFifteenSignificantDigitsLikeTheGeneralFormat) {
         if (i % 4 == 0) v = std::round(v);
         if (i % 3 == 0) v = static_cast<double>(static_cast<float>(v));
         values.push_back(i % 2 ? -v : v);
+    }
+    // Decimals as game data holds them (3.754, 0.07, 12345.678901): the
+    // doubles nearest to texts of 1 to 17 digits, with the point anywhere.
+    // Those of at most 15 digits are written as their text and read back.
+    std::uniform_int_distribution<int> length(1, 17);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<double> shortDecimals;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(1, static_cast<char>('1' + digit(random) % 9));
+        const int digits = length(random);
+        for (int n = digits; n > 1; --n) text += static_cast<char>('0' + digit(random));
+        text += "e" + std::to_string(exponent(random) / 2 - digits);
+        double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        values.push_back(i % 2 ? -v : v);
+        if (digits <= 15) shortDecimals.push_back(v);
+    }
+    for (double v : {0.1, 3.754, 1.5, 1e-7, 5e-324, 0.07, 12.3456}) shortDecimals.push_back(v);
+    for (double v : shortDecimals) {
+        const std::string written = JsonText::FormatNumber(v);
+        double back = 0;
+        std::from_chars(written.data(), written.data() + written.size(), back);
+        ASSERT_EQ(back, v) << written;
     }
     char expected[64];
     for (double v : values) {
