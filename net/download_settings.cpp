@@ -40,6 +40,7 @@ DownloadSettings DownloadSettings::FromJson(const nlohmann::json& settings, Down
     TakeCount(settings, "lowSpeedSeconds", base.lowSpeedSeconds);
     TakeCount(settings, "maxReplyBytes", base.maxReplyBytes);
     TakeCount(settings, "requestDeadlineSeconds", base.requestDeadlineSeconds);
+    TakeCount(settings, "routineRequestsInFlight", base.routineRequestsInFlight);
     return base;
 }
 

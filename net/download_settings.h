@@ -39,6 +39,11 @@ struct DownloadSettings {
     std::uint64_t maxReplyBytes = std::uint64_t{16} << 20;
     // Whole JSON request whose record's time-out is 0 (none).
     std::int32_t requestDeadlineSeconds = 60;
+    // Requests of the resumable routines in flight at once (0: no bound);
+    // more wait their turn a frame at a time before they are sent, so that a
+    // batch of small files keeps a few requests per connection of the
+    // network thread (16 per host) instead of hundreds queued there.
+    std::int32_t routineRequestsInFlight = 64;
 
     // `base` with the members named in `settings` (a JSON object with the
     // member names above) replaced; a value of the wrong type or out of range

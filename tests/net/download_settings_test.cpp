@@ -27,6 +27,7 @@ TEST(DownloadSettingsTest, NamedMembersAreTakenAndBadValuesIgnored) {
         "maxUnzipBytes": 0.5,
         "lowSpeedSeconds": 4294967296,
         "maxReplyBytes": 65536,
+        "routineRequestsInFlight": 8,
         "requestDeadlineSeconds": 2147483648,
         "unknown": 1
     })");
@@ -38,6 +39,7 @@ TEST(DownloadSettingsTest, NamedMembersAreTakenAndBadValuesIgnored) {
     EXPECT_EQ(taken.maxUnzipBytes, base.maxUnzipBytes);
     EXPECT_EQ(taken.lowSpeedSeconds, 7);
     EXPECT_EQ(taken.maxReplyBytes, 65536u);
+    EXPECT_EQ(taken.routineRequestsInFlight, 8);
     EXPECT_EQ(taken.requestDeadlineSeconds, base.requestDeadlineSeconds);
     EXPECT_EQ(base.maxReplyBytes, std::uint64_t{16} << 20);
     // Not an object: nothing changes.
