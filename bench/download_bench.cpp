@@ -274,7 +274,7 @@ void CompareSmall(Cdn& cdn) {
                          "at most 1.0x");
     qxbench::ReportTimes("500 x 20 KB, thread jobs vs curl -Z (CPU)", t.cpu, c.cpu, "at most 1.3x");
     qxbench::ReportTimes("500 x 20 KB, DownloadRoutineHandlerFile vs curl -Z (wall)", h.wall,
-                         c.wall, "at most 1.5x");
+                         c.wall, "at most 1.3x");
 }
 
 void RoutinePeakMemory(Cdn& cdn) {

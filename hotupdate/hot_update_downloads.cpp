@@ -207,20 +207,23 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
 void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey) {
     auto file = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip/" +
                          dllInfo.GetPackagedFileName());
-    auto bytes = ModuleFiles::ReadStored(file);
-    if (!bytes) return;  // nothing arrived: silent, like a mismatch
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
-    auto sha = GetSHA(*bytes);
-    if (!row || sha != row->GetValue("SHA")) {
+    const std::string expected = row ? row->GetValue("SHA") : std::string();
+    // Hashed while it is copied as the backup, block by block: however large
+    // the module, it is never held in memory here.
+    auto copy = ModuleFiles::CopyIfDigest(
+        file, ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()), expected);
+    if (!copy) return;  // nothing arrived: silent, like a mismatch
+    if (!row || copy->sha != expected) {
         // A dead update holds no disk space.
         std::error_code ec;
-        std::filesystem::remove_all(Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip"), ec);
+        std::filesystem::remove_all(Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip"),
+                                    ec);
         return;
     }
-    if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()),
-                                 *bytes) &&
+    if (copy->stored &&
         ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey()),
-                                 std::to_string(dllInfo.dllVersion) + "|" + sha)) {
+                                 std::to_string(dllInfo.dllVersion) + "|" + copy->sha)) {
         platform::Log::Info("HotUpdate 保存NextUse成功:" + dllInfo.dllName);
     }
 }

@@ -208,10 +208,7 @@ platform::Routine HotUpdateManager::ParseConfig() {
                 while (!isDownloadFinish) co_yield nullptr;
                 bool finished;
                 if (isSuccess) {
-                    // A missing unzipped file counts as a digest mismatch.
-                    auto bytes = ModuleFiles::ReadStored(unzipped);
-                    finished = bytes ? OnDllFileDownloadFinish(*dll, *bytes, downloadCount, sha)
-                                     : downloadCount > 2;
+                    finished = OnDllFileDownloadFinish(*dll, unzipped, downloadCount, sha);
                 } else {
                     finished = downloadCount > 2;
                 }
@@ -330,6 +327,23 @@ bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const Bytes& dat
     if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetFullFileName()), data))
         ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
                                  std::to_string(dll.dllVersion) + "|" + sha);
+    return true;
+}
+
+bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const std::filesystem::path& file,
+                                               int count, const std::string& SHAFromConfig) {
+    auto moduleFile = ModuleFiles::InternalFile(dll.GetFullFileName());
+    auto copy = ModuleFiles::CopyIfDigest(file, moduleFile, SHAFromConfig);
+    if (!copy || copy->sha != SHAFromConfig) return count > 2;
+    // The image to load: the stored copy, or the download itself when the
+    // copy could not be stored.
+    auto bytes = ModuleFiles::ReadStored(copy->stored ? moduleFile : file);
+    if (!bytes) return count > 2;
+    dll.dllBytes = Encrypt(std::make_shared<Bytes>(std::move(*bytes)), false);
+    dll.useSHA = copy->sha;
+    if (copy->stored)
+        ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
+                                 std::to_string(dll.dllVersion) + "|" + copy->sha);
     return true;
 }
 

@@ -7,6 +7,7 @@
 // device id, analytics events). One instance for the process, created on
 // first use. Main thread: every stage runs in routines on the launcher.
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <span>
@@ -85,6 +86,11 @@ class HotUpdateManager {
     platform::Routine loadLoaclDll(std::shared_ptr<DllVersion> dll);
     bool OnDllFileDownloadFinish(DllVersion& dll, const Bytes& data, int downloadCount,
                                  const std::string& SHAFromConfig);
+    // The same for a module still in its file (the unzipped download): it is
+    // hashed while it is copied as the module in use, and read into memory
+    // only once its digest matched. A missing file counts as a mismatch.
+    bool OnDllFileDownloadFinish(DllVersion& dll, const std::filesystem::path& file,
+                                 int downloadCount, const std::string& SHAFromConfig);
     void OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey);
     // SHA-512 as 128 lowercase hexadecimal characters.
     static std::string GetSHA(std::span<const std::uint8_t> inputBytes);

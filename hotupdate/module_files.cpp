@@ -148,6 +148,37 @@ std::optional<Bytes> ReadAll(OpenFile& f) {
     return data;
 }
 
+// Where a write of `file` goes before its rename: whatever a damaged store
+// left in the way (a directory in place of the file or of its temporary) is
+// removed first, so the write can land.
+std::filesystem::path PrepareWrite(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    auto temp = file;
+    temp += ".writing";
+    if (IsDirectory(temp)) Delete(temp);
+    if (IsDirectory(file)) Delete(file);
+    return temp;
+}
+
+// Renames the finished temporary over the file; false (and logged, the
+// temporary removed) when it could not.
+bool CommitWrite(const std::filesystem::path& temp, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (!ec) return true;
+    platform::Log::Error("HotUpdate: cannot replace " + file.string() + ": " + ec.message());
+    std::filesystem::remove(temp, ec);
+    return false;
+}
+
+// The temporary could not be written: logged and removed.
+void AbandonWrite(const std::filesystem::path& temp) {
+    platform::Log::Error("HotUpdate: cannot write " + temp.string());
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+}
+
 }  // namespace
 
 std::filesystem::path InternalFile(std::string_view name) {
@@ -182,31 +213,55 @@ std::optional<std::string> ReadRecord(const std::filesystem::path& file) {
 }
 
 bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    auto temp = file;
-    temp += ".writing";
-    // Whatever a damaged store left in the way (a directory in place of the
-    // file or of its temporary) is removed first, so the write can land.
-    if (IsDirectory(temp)) Delete(temp);
-    if (IsDirectory(file)) Delete(file);
-    {
-        std::FILE* out = std::fopen(temp.c_str(), "wb");
-        bool ok = out && std::fwrite(data.data(), 1, data.size(), out) == data.size();
-        if (out && std::fclose(out) != 0) ok = false;
-        if (!ok) {
-            platform::Log::Error("HotUpdate: cannot write " + temp.string());
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        platform::Log::Error("HotUpdate: cannot replace " + file.string() + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+    auto temp = PrepareWrite(file);
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    bool ok = out && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        AbandonWrite(temp);
         return false;
     }
-    return true;
+    return CommitWrite(temp, file);
+}
+
+std::optional<DigestedCopy> CopyIfDigest(const std::filesystem::path& from,
+                                         const std::filesystem::path& to,
+                                         std::string_view expected) {
+    auto f = OpenRegular(from, HotUpdateInfo::maxStoredFileBytes);
+    if (!f) return std::nullopt;
+    auto temp = PrepareWrite(to);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(temp.c_str(), "wb"),
+                                                        &std::fclose);
+    bool written = out != nullptr;
+    std::vector<std::uint8_t> block(kCopyBlock);
+    Sha512 hash;
+    while (true) {
+        ssize_t n = ReadSome(f->in.fd, block.data(), block.size());
+        if (n < 0) {
+            // The source could not be read to its end: no digest to judge.
+            out.reset();
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        const auto size = static_cast<size_t>(n);
+        hash.Update(block.data(), size);
+        if (written && std::fwrite(block.data(), 1, size, out.get()) != size) written = false;
+    }
+    DigestedCopy copy{hash.Hex(), false};
+    if (out && std::fclose(out.release()) != 0) written = false;
+    if (copy.sha != expected) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        return copy;
+    }
+    if (!written) {
+        AbandonWrite(temp);
+        return copy;
+    }
+    copy.stored = CommitWrite(temp, to);
+    return copy;
 }
 
 bool WriteAtomic(const std::filesystem::path& file, const Bytes& data) {

@@ -1,7 +1,8 @@
 #pragma once
 // File operations of the module store: whole-file reads with a sized read,
-// and writes that go to a temporary file renamed over the target, so that a
-// file is either the old one or the complete new one. A stored entry that
+// a copy that hashes as it reads, and writes that go to a temporary file
+// renamed over the target, so that a file is either the old one or the
+// complete new one. A stored entry that
 // cannot be read (missing, a directory, no permission, too large) reads as
 // none, never as an error, so that the start-up chain treats it like a bad
 // record. Main thread.
@@ -40,6 +41,19 @@ struct DigestedBytes {
     std::string sha;
 };
 std::optional<DigestedBytes> ReadStoredDigested(const std::filesystem::path& file);
+// Copies a stored file to `to` block by block through a buffer of
+// kCopyBlock bytes, taking its SHA-512 digest on the way, so that memory
+// stays bounded whatever the file's size. The copy replaces `to` (as
+// WriteAtomic) only when the digest equals `expected`; otherwise `to` is left
+// as it was. None when the file cannot be read as for ReadStored.
+inline constexpr size_t kCopyBlock = size_t{256} << 10;
+struct DigestedCopy {
+    std::string sha;
+    bool stored = false;  // the digest matched and `to` now holds the copy
+};
+std::optional<DigestedCopy> CopyIfDigest(const std::filesystem::path& from,
+                                         const std::filesystem::path& to,
+                                         std::string_view expected);
 // A record's text, or none when it cannot be read as above.
 std::optional<std::string> ReadRecord(const std::filesystem::path& file);
 // Writes data whole, replacing a file or a directory in the way; false (and

@@ -61,6 +61,42 @@ constexpr RangedRoutineTexts kChunkRoutineTexts{"DownloadChunkRoutine 1 headRequ
                                                 "DownloadChunkRoutine ",
                                                 "DownloadChunkRoutine 继续上次下 {0} {1}"};
 
+// The routines' requests in flight, on the main thread. Past the settings'
+// routineRequestsInFlight a routine waits its turn, a frame at a time, before
+// it sends: the network thread then drives a few requests per connection
+// instead of hundreds queued behind its connection limit (each of which
+// costs it work on every round, and whose time-out would run while it
+// waits there).
+int g_requestsInFlight = 0;
+
+// One routine's place among them: held from its send until its request is
+// done (or the routine ends).
+class RequestTurn {
+  public:
+    RequestTurn() = default;
+    ~RequestTurn() { Release(); }
+    RequestTurn(const RequestTurn&) = delete;
+    RequestTurn& operator=(const RequestTurn&) = delete;
+
+    // Takes a place when one is free (or this turn holds one already).
+    bool Take() {
+        if (held_) return true;
+        const std::int32_t limit = DownloadFileMac::Settings().routineRequestsInFlight;
+        if (limit > 0 && g_requestsInFlight >= limit) return false;
+        ++g_requestsInFlight;
+        held_ = true;
+        return true;
+    }
+    void Release() {
+        if (!held_) return;
+        held_ = false;
+        --g_requestsInFlight;
+    }
+
+  private:
+    bool held_ = false;
+};
+
 }  // namespace
 
 struct RoutineSteps {
@@ -244,15 +280,20 @@ struct RoutineSteps {
                                       std::shared_ptr<HeadOutcome> out) {
         DownloadUnit& unit = *mac->_downUnit;
         mac->_state.store(DownloadMacState::ResetSize);
+        RequestTurn turn;
+        while (!turn.Take()) co_yield nullptr;
         auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
         co_yield head;
+        turn.Release();
         int count = 0;
         while (!Succeeded(*head)) {
             if (LastAttempt(*mac, texts->headFailure, count, head->Error(), head)) co_return;
             ++count;
             co_yield WaitForSeconds{kRetryWait};
+            while (!turn.Take()) co_yield nullptr;
             head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
             co_yield head;
+            turn.Release();
         }
         std::string length = HeadLength(unit, *head);
         if (length.empty()) {
@@ -372,8 +413,11 @@ struct RoutineSteps {
             return SendNew(*mac, HttpMethod::Get, unit.timeOut,
                            "bytes=" + std::to_string(have) + "-" + std::to_string(total), have);
         };
+        RequestTurn turn;
+        while (!turn.Take()) co_yield nullptr;
         auto get = makeGet();
         co_yield get;
+        turn.Release();
         int count = 0;
         RangeFit fit = RangeFit::Append;
         while (true) {
@@ -392,8 +436,10 @@ struct RoutineSteps {
             }
             ++count;
             co_yield WaitForSeconds{kRetryWait};
+            while (!turn.Take()) co_yield nullptr;
             get = makeGet();
             co_yield get;
+            turn.Release();
         }
 
         long status = get->ResponseCode();
@@ -444,8 +490,11 @@ struct RoutineSteps {
                 return SendNew(*mac, HttpMethod::Get, unit.readWriteTimeOut,
                                "bytes=" + std::to_string(from) + "-" + std::to_string(to), from);
             };
+            RequestTurn turn;
+            while (!turn.Take()) co_yield nullptr;
             auto get = makeGet();
             co_yield get;
+            turn.Release();
             int count = 0;
             RangeFit fit = RangeFit::Append;
             while (true) {
@@ -468,8 +517,10 @@ struct RoutineSteps {
                 }
                 ++count;
                 co_yield WaitForSeconds{kRetryWait};
+                while (!turn.Take()) co_yield nullptr;
                 get = makeGet();
                 co_yield get;
+                turn.Release();
             }
 
             std::string writeFailure;
@@ -505,14 +556,19 @@ struct RoutineSteps {
         constexpr std::string_view kHeadFailure =
             "DownloadRoutineHandlerFile 1 headRequest {0} {1} {2}";
         int headAttempt = 1;
+        RequestTurn turn;
+        while (!turn.Take()) co_yield nullptr;
         auto head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
         co_yield head;
+        turn.Release();
         while (!Succeeded(*head)) {
             if (LastAttempt(*mac, kHeadFailure, headAttempt, head->Error(), head)) co_return;
             co_yield WaitForSeconds{kRetryWait};
             ++headAttempt;
+            while (!turn.Take()) co_yield nullptr;
             head = SendNew(*mac, HttpMethod::Head, unit.timeOut);
             co_yield head;
+            turn.Release();
         }
         // The successful attempt is logged as well.
         Debug(Format(kHeadFailure, {std::to_string(headAttempt), unit.downUrl, head->Error()}));
@@ -577,6 +633,7 @@ struct RoutineSteps {
             if (total - have >= kLargeBody) get->SetReceiveBuffer(kLargeBuffer);
             std::string problem;
             if (have < total) {
+                while (!turn.Take()) co_yield nullptr;
                 get->Send();
                 while (!get->IsDone()) {
                     auto received = static_cast<std::int64_t>(get->DownloadedBytes());
@@ -586,6 +643,7 @@ struct RoutineSteps {
                     mac->_curSize.store(std::min(received + have, total));
                     co_yield nullptr;
                 }
+                turn.Release();
                 if (!Succeeded(*get)) problem = get->Error();
                 std::int64_t now = LengthOrZero(temp);
                 if (now > total) {
@@ -623,11 +681,13 @@ struct RoutineSteps {
             co_return;
         }
         int attempt = 1;
+        RequestTurn turn;
         while (true) {
             auto get = NewFileRequest(*mac, temp, WebRequest::FileMode::Overwrite);
             auto md5 = StartDigest(unit, temp, 0);
             StreamDigest(*get, md5);
             LimitBody(*mac, *get, 0);
+            while (!turn.Take()) co_yield nullptr;
             get->Send();
             while (!get->IsDone()) {
                 auto received = static_cast<std::int64_t>(get->DownloadedBytes());
@@ -635,6 +695,7 @@ struct RoutineSteps {
                 unit.size = received;
                 co_yield nullptr;
             }
+            turn.Release();
             if (Succeeded(*get)) {
                 auto received = LengthOrZero(temp);
                 mac->_curSize.store(received);

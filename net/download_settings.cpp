@@ -38,6 +38,9 @@ DownloadSettings DownloadSettings::FromJson(const nlohmann::json& settings, Down
     TakeCount(settings, "totalDeadlineSeconds", base.totalDeadlineSeconds);
     TakeCount(settings, "lowSpeedBytesPerSecond", base.lowSpeedBytesPerSecond);
     TakeCount(settings, "lowSpeedSeconds", base.lowSpeedSeconds);
+    TakeCount(settings, "maxReplyBytes", base.maxReplyBytes);
+    TakeCount(settings, "requestDeadlineSeconds", base.requestDeadlineSeconds);
+    TakeCount(settings, "routineRequestsInFlight", base.routineRequestsInFlight);
     return base;
 }
 

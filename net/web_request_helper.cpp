@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "net/download_file_mac.h"
 #include "platform/engine/log.h"
 
 namespace QXGameFramework::NetHelper {
@@ -70,9 +71,22 @@ platform::WebRequestPtr WebRequestHelper::BuildRequest(const std::string& url, s
                                                        const HeaderList& headers) {
     auto request = std::make_shared<platform::WebRequest>(url, MethodOf(method));
     if (!json.empty()) request->SetBody(json);
-    request->SetTimeout(WholeSeconds(timeout));
+    const Download::DownloadSettings limits = Download::DownloadFileMac::Settings();
+    const int seconds = WholeSeconds(timeout);
+    request->SetTimeout(seconds > 0 ? seconds : limits.requestDeadlineSeconds);
+    request->SetLowSpeedLimit(limits.lowSpeedBytesPerSecond, limits.lowSpeedSeconds);
+    request->SetMaxBodyBytes(limits.maxReplyBytes);
     for (const auto& [name, value] : headers) request->SetRequestHeader(name, value);
     return request;
+}
+
+std::int32_t WebRequestHelper::StatusOf(const platform::WebRequest& request) {
+    if (request.BodyLimitExceeded()) return 0;
+    return static_cast<std::int32_t>(request.ResponseCode());
+}
+
+bool WebRequestHelper::IsNetworkError(const platform::WebRequest& request) {
+    return request.IsNetworkError() || request.BodyLimitExceeded();
 }
 
 void WebRequestHelper::Init() {
@@ -92,12 +106,12 @@ platform::Routine WebRequestHelper::RequestRoutine(std::shared_ptr<HttpReqInfo> 
     request->Send();
     co_yield request;
 
-    info->StatusCode = static_cast<std::int32_t>(request->ResponseCode());
+    info->StatusCode = StatusOf(*request);
     if (info->StatusCode != 200) {
         platform::Log::Info("WebRequestHelper " + std::to_string(info->StatusCode) + " -- " +
                             std::string(request->ResultName()) + " -- " + request->Error());
     }
-    if (!request->IsNetworkError() && request->ResponseCode() < 400)
+    if (!IsNetworkError(*request) && request->ResponseCode() < 400)
         info->Response = request->Text();
     request.reset();
     if (info->RespCallBack) info->RespCallBack(*info);

@@ -10,6 +10,12 @@
 // comes from WebRequestHelperSettings (never logged). The settings and the
 // request building are shared with WebRequestHelperV2.
 //
+// An answer is read under the limits of the download settings: a body past
+// maxReplyBytes ends the request as a network error (StatusCode 0, Response
+// unchanged) without reading further, a transfer slower than the low-speed
+// limit ends as a time-out, and a record without a time-out still ends at
+// requestDeadlineSeconds.
+//
 // Threading: main thread only (routines, callbacks and Request); the settings
 // may be replaced at start-up from any thread.
 
@@ -49,10 +55,16 @@ class WebRequestHelper : public Core::MonoSingleton<WebRequestHelper> {
     static HeaderList DefaultHeaders();
     // The engine request for one attempt: the method's text (anything but 1
     // to 4 logs "Method null" and sends a GET), the body when json is not
-    // empty, the time-out cut to whole seconds (0: none) and the headers.
+    // empty, the time-out cut to whole seconds (0: the settings' request
+    // deadline), the reply budget, the low-speed limit and the headers.
     static platform::WebRequestPtr BuildRequest(const std::string& url, std::uint8_t method,
                                                 const std::string& json, float timeout,
                                                 const HeaderList& headers);
+    // The status a finished request reports to its record: the answer's, or
+    // 0 when none arrived in full (an answer past the reply budget included).
+    static std::int32_t StatusOf(const platform::WebRequest& request);
+    // Whether the request failed as a network error: no complete answer.
+    static bool IsNetworkError(const platform::WebRequest& request);
 
   protected:
     void Init() override;

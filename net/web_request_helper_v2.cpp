@@ -47,7 +47,7 @@ platform::Routine WebRequestHelperV2::RequestRoutine(std::shared_ptr<WebRequestI
     request->Send();
     co_yield request;
 
-    info->StatusCode = static_cast<std::int32_t>(request->ResponseCode());
+    info->StatusCode = WebRequestHelper::StatusOf(*request);
     if (request->result() != platform::WebRequest::Result::Success)
         DebugLog(std::string(request->ResultName()) + " : " + info->Url.value_or(""));
     else

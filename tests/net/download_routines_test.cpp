@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -482,4 +484,69 @@ TEST_F(DownloadRoutinesTest, UrlHoldingAPlaceholderStaysWhole) {
         mac->GetError().rfind("DownloadRoutineHandlerFileDirect downloadRequest 1 " + url + " ", 0),
         0u)
         << mac->GetError();
+}
+
+namespace {
+
+// A server that holds each GET for a moment and notes how many it held at
+// once.
+class CountingServer {
+  public:
+    explicit CountingServer(std::string body)
+        : body_(std::move(body)), server_([this](const httplib::Request&, httplib::Response& r) {
+              int now = ++active_;
+              int seen = most_.load();
+              while (now > seen && !most_.compare_exchange_weak(seen, now)) {
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(30));
+              --active_;
+              r.set_content(body_, "application/octet-stream");
+          }) {}
+    std::string Url(int i) const { return server_.Url("/f" + std::to_string(i)); }
+    int most() const { return most_.load(); }
+
+  private:
+    std::string body_;
+    std::atomic<int> active_{0};
+    std::atomic<int> most_{0};
+    ScriptedServer server_;
+};
+
+}  // namespace
+
+// Many routines at once keep at most routineRequestsInFlight requests in
+// flight; the others wait their turn and every file still arrives whole. A
+// bound of 0 lets them all go at once.
+TEST_F(DownloadRoutinesTest, RequestsInFlightAreBoundedByTheSetting) {
+    const std::string content = qxtest::HttpTestServer::MakeContent(3000, 9);
+    const auto saved = DownloadFileMac::Settings();
+    for (int bound : {2, 0}) {
+        SCOPED_TRACE(bound);
+        auto settings = saved;
+        settings.routineRequestsInFlight = bound;
+        DownloadFileMac::SetSettings(settings);
+        CountingServer server(content);
+        std::vector<std::shared_ptr<DownloadUnit>> units;
+        std::vector<DownloadFileMacPtr> macs;
+        for (int i = 0; i < 6; ++i) {
+            auto unit = nettest::MakeUnit(
+                server.Url(i), dir_.path() / std::to_string(bound) / (std::to_string(i) + ".bin"));
+            unit->readWriteTimeOut = 10;
+            macs.push_back(std::make_shared<DownloadFileMac>(unit));
+            host_->StartCoroutine(StartOf(*macs.back(), Kind::Direct));
+            units.push_back(unit);
+        }
+        EXPECT_TRUE(
+            nettest::TickUntil(player_, [&] { return player_.RunningRoutineCount() == 0; }));
+        for (size_t i = 0; i < macs.size(); ++i) {
+            EXPECT_EQ(macs[i]->GetState(), DownloadMacState::Complete) << macs[i]->GetError();
+            EXPECT_TRUE(qxtest::ReadFile(units[i]->savePath) == content);
+        }
+        if (bound > 0) {
+            EXPECT_EQ(server.most(), bound);
+        } else {
+            EXPECT_GT(server.most(), 2);
+        }
+    }
+    DownloadFileMac::SetSettings(saved);
 }

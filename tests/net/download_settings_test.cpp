@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/log.h"
@@ -25,6 +26,9 @@ TEST(DownloadSettingsTest, NamedMembersAreTakenAndBadValuesIgnored) {
         "lowSpeedBytesPerSecond": "fast",
         "maxUnzipBytes": 0.5,
         "lowSpeedSeconds": 4294967296,
+        "maxReplyBytes": 65536,
+        "routineRequestsInFlight": 8,
+        "requestDeadlineSeconds": 2147483648,
         "unknown": 1
     })");
     DownloadSettings taken = DownloadSettings::FromJson(json, base);
@@ -34,6 +38,10 @@ TEST(DownloadSettingsTest, NamedMembersAreTakenAndBadValuesIgnored) {
     EXPECT_EQ(taken.lowSpeedBytesPerSecond, base.lowSpeedBytesPerSecond);
     EXPECT_EQ(taken.maxUnzipBytes, base.maxUnzipBytes);
     EXPECT_EQ(taken.lowSpeedSeconds, 7);
+    EXPECT_EQ(taken.maxReplyBytes, 65536u);
+    EXPECT_EQ(taken.routineRequestsInFlight, 8);
+    EXPECT_EQ(taken.requestDeadlineSeconds, base.requestDeadlineSeconds);
+    EXPECT_EQ(base.maxReplyBytes, std::uint64_t{16} << 20);
     // Not an object: nothing changes.
     EXPECT_EQ(DownloadSettings::FromJson(nlohmann::json::array({1}), base).lowSpeedSeconds, 7);
 }

@@ -1,18 +1,24 @@
 // The two JSON request helpers against the scripted test server: methods,
 // bodies and default headers, the records' defaults, the status and body
 // written back, V2's retries (also while the game is paused), its one
-// delivery, the deadline scan and the refused duplicates.
+// delivery, the deadline scan and the refused duplicates; answers past the
+// reply budget, silent and dripping servers.
 
 #include "net/web_request_helper.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/qxgf_helper.h"
+#include "net/download_file_mac.h"
 #include "net/net_test_util.h"
 #include "net/web_request_helper_v2.h"
 #include "platform/engine/log.h"
@@ -20,12 +26,15 @@
 #include "platform/engine/time.h"
 #include "support/http_test_server.h"
 #include "support/log_capture.h"
+#include "support/scripted_server.h"
 
 namespace {
 
 using namespace QXGameFramework::NetHelper;
 using QXGameFramework::Core::QXGFHelper;
 using Fault = qxtest::HttpTestServer::Fault;
+using QXGameFramework::Download::DownloadFileMac;
+using QXGameFramework::Download::DownloadSettings;
 
 constexpr const char* kAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -192,6 +201,146 @@ TEST_F(WebRequestHelperTest, TimeoutIsTruncated) {
     EXPECT_EQ(info->Response, "");
 }
 
+// Sets the download settings for one test and puts the old ones back.
+class ScopedLimits {
+  public:
+    explicit ScopedLimits(const std::function<void(DownloadSettings&)>& change)
+        : saved_(DownloadFileMac::Settings()) {
+        DownloadSettings changed = saved_;
+        change(changed);
+        DownloadFileMac::SetSettings(changed);
+    }
+    ~ScopedLimits() { DownloadFileMac::SetSettings(saved_); }
+    ScopedLimits(const ScopedLimits&) = delete;
+    ScopedLimits& operator=(const ScopedLimits&) = delete;
+
+  private:
+    DownloadSettings saved_;
+};
+
+// A server whose answer to every GET is a body without end (chunked, no
+// length), `block` bytes at a time; it counts what it sent.
+class EndlessServer {
+  public:
+    explicit EndlessServer(std::chrono::milliseconds pause = {}, size_t block = 65536)
+        : server_([this, pause, block](const httplib::Request&, httplib::Response& r) {
+              r.set_chunked_content_provider("application/json",
+                                             [this, pause, block](size_t, httplib::DataSink& sink) {
+                                                 if (server_.Stopping()) return false;
+                                                 if (pause.count() > 0)
+                                                     std::this_thread::sleep_for(pause);
+                                                 const std::string bytes(block, '7');
+                                                 if (!sink.write(bytes.data(), bytes.size()))
+                                                     return false;
+                                                 sent_ += bytes.size();
+                                                 return true;
+                                             });
+          }) {}
+    std::string Url() const { return server_.Url("/endless"); }
+    size_t sent() const { return sent_.load(); }
+
+  private:
+    std::atomic<size_t> sent_{0};
+    qxtest::ScriptedServer server_;
+};
+
+// An answer past the reply budget is a network error for both helpers:
+// status 0, Response unchanged, delivered once; whether the server announces
+// its 48 MiB or sends a body without end, nothing past the budget is kept
+// and the transfer stops instead of reading on.
+TEST_F(WebRequestHelperTest, ReplyPastTheBudgetIsANetworkError) {
+    ASSERT_EQ(DownloadFileMac::Settings().maxReplyBytes, std::uint64_t{16} << 20);
+    server_.AddFile("/big", std::string(std::size_t{48} << 20, 'x'));
+    EndlessServer endless;
+    const std::vector<std::string> urls = {server_.Url("/big"), endless.Url()};
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        qxtest::LogCapture log;
+        auto info = std::make_shared<HttpReqInfo>();
+        info->Url = url;
+        info->Method = HttpMethodType::GET;
+        info->Timeout = 0;  // the budget, not a time-out, must end it
+        info->Response = "before";
+        bool done = false;
+        WebRequestHelper::GetInstance()->Request(info, [&](HttpReqInfo&) { done = true; });
+        ASSERT_TRUE(nettest::TickUntil(
+            player_, [&] { return done; }, 0.1f));
+        EXPECT_EQ(info->StatusCode, 0);
+        EXPECT_TRUE(info->Response == "before") << info->Response.size() << " bytes";
+        EXPECT_TRUE(log.Contains("WebRequestHelper 0 -- "));
+
+        auto v2 = std::make_shared<WebRequestInfoV2>();
+        v2->Url = url;
+        v2->Method = HttpMethodTypeV2::GET;
+        v2->Timeout = 100;  // the deadline scan stays out of it
+        int delivered = 0;
+        v2->RespCallBack = [&](WebRequestInfoV2&) { ++delivered; };
+        WebRequestHelperV2::GetInstance()->Request(v2);
+        ASSERT_TRUE(nettest::TickUntil(
+            player_, [&] { return delivered > 0; }, 0.1f));
+        EXPECT_EQ(delivered, 1);
+        EXPECT_EQ(v2->StatusCode, 0);
+        EXPECT_TRUE(v2->Response.empty()) << v2->Response.size() << " bytes";
+    }
+    // Two transfers cut at 16 MiB each; socket buffers hold a little more.
+    EXPECT_LT(endless.sent(), std::size_t{64} << 20);
+    // A budget raised past the answer lets it through whole.
+    ScopedLimits limits([](DownloadSettings& s) { s.maxReplyBytes = std::uint64_t{48} << 20; });
+    auto info = std::make_shared<HttpReqInfo>();
+    info->Url = server_.Url("/big");
+    info->Method = HttpMethodType::GET;
+    bool done = false;
+    WebRequestHelper::GetInstance()->Request(info, [&](HttpReqInfo&) { done = true; });
+    ASSERT_TRUE(nettest::TickUntil(
+        player_, [&] { return done; }, 0.1f));
+    EXPECT_EQ(info->StatusCode, 200);
+    EXPECT_EQ(info->Response.size(), std::size_t{48} << 20);
+}
+
+// A record without a time-out still ends: a server that never answers at the
+// request deadline, one that drips its body at the low-speed limit.
+TEST_F(WebRequestHelperTest, RequestsWithoutTimeOutStillEnd) {
+    server_.SetFault(
+        "/silent",
+        Fault{.status = 200, .body = "late", .answer_delay = std::chrono::milliseconds(120000)});
+    EndlessServer drip(std::chrono::milliseconds(100), 1);
+    struct Case {
+        std::string url;
+        std::function<void(DownloadSettings&)> limits;
+        int status;  // the dripping answer's status line did arrive
+    };
+    const std::vector<Case> cases = {
+        {server_.Url("/silent"),
+         [](DownloadSettings& s) {
+             s.requestDeadlineSeconds = 1;
+             s.lowSpeedBytesPerSecond = 0;  // the deadline alone
+         },
+         0},
+        {drip.Url(),
+         [](DownloadSettings& s) {
+             s.requestDeadlineSeconds = 3600;
+             s.lowSpeedBytesPerSecond = 1000;
+             s.lowSpeedSeconds = 1;
+         },
+         200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ScopedLimits limits(c.limits);
+        auto info = std::make_shared<HttpReqInfo>();
+        info->Url = c.url;
+        info->Method = HttpMethodType::GET;
+        info->Timeout = 0;
+        info->Response = "before";
+        bool done = false;
+        WebRequestHelper::GetInstance()->Request(info, [&](HttpReqInfo&) { done = true; });
+        ASSERT_TRUE(nettest::TickUntil(
+            player_, [&] { return done; }, 0.1f, std::chrono::seconds(20)));
+        EXPECT_EQ(info->StatusCode, c.status);
+        EXPECT_EQ(info->Response, "before");
+    }
+}
+
 class WebRequestHelperV2Test : public WebRequestHelperTest {
   protected:
     std::shared_ptr<WebRequestInfoV2> Record(std::string url, int retries, float timeout = 5) {
@@ -282,7 +431,7 @@ TEST_F(WebRequestHelperV2Test, DeadlineScanDelivers408) {
         Fault{.status = 200, .body = "late", .answer_delay = std::chrono::milliseconds(1500)});
     auto info = Record(server_.Url("/slow"), 3, 0);
     info->Method = HttpMethodTypeV2::GET;  // the slow answer is a GET's
-    info->TimeoutAll = 99;  // Request computes it
+    info->TimeoutAll = 99;                 // Request computes it
     auto* helper = WebRequestHelperV2::GetInstance();
     helper->Request(info);
     EXPECT_FLOAT_EQ(info->TimeoutAll, 3);
