@@ -272,7 +272,9 @@ TEST_F(WebRequestHelperTest, ReplyPastTheBudgetIsANetworkError) {
         auto v2 = std::make_shared<WebRequestInfoV2>();
         v2->Url = url;
         v2->Method = HttpMethodTypeV2::GET;
-        v2->Timeout = 100;  // the deadline scan stays out of it
+        // The deadline scan (game time, 0.1 s a frame) stays out of it, however
+        // slowly a sanitizer build runs the transfer.
+        v2->Timeout = 3600;
         int delivered = 0;
         v2->RespCallBack = [&](WebRequestInfoV2&) { ++delivered; };
         WebRequestHelperV2::GetInstance()->Request(v2);
