@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -288,6 +289,44 @@ TEST(JsonTextTest, NumbersHaveFifteenSignificantDigitsLikeTheGeneralFormat) {
     for (double v : values) {
         std::snprintf(expected, sizeof expected, "%.15G", v);
         ASSERT_EQ(JsonText::FormatNumber(v), expected) << v;
+    }
+}
+
+TEST(JsonTextTest, RandomBitPatternsMatchTheGeneralFormat) {
+    // Every finite double, whatever its exponent, is written as C's %.15G
+    // writes it: random bit patterns (subnormals included), and the doubles
+    // next to a half of the 15th digit, where rounding up or down is decided
+    // far past the digits a double arithmetic shortcut sees.
+    std::mt19937_64 random(20270102);
+    std::uniform_int_distribution<int> digit(0, 9);
+    // 16-digit texts from 1E-323 to 1E+307, subnormals included.
+    std::uniform_int_distribution<int> exponent(-338, 292);
+    char expected[64];
+    auto check = [&](double v) {
+        if (!std::isfinite(v) || v == 0) return;
+        std::snprintf(expected, sizeof expected, "%.15G", v);
+        ASSERT_EQ(JsonText::FormatNumber(v), expected) << std::hexfloat << v;
+    };
+    for (int i = 0; i < 1500000; ++i) {
+        check(std::bit_cast<double>(random()));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        // 15 digits and a final 5: the exact half between two 15-digit texts.
+        std::string text(1, static_cast<char>('1' + digit(random) % 9));
+        for (int n = 1; n < 15; ++n) text += static_cast<char>('0' + digit(random));
+        text += "5e" + std::to_string(exponent(random));
+        double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        double below = v;
+        double above = v;
+        for (int step = 0; step < 3; ++step) {
+            check(below);
+            check(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, std::numeric_limits<double>::infinity());
+        }
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
