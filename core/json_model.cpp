@@ -1,7 +1,9 @@
 #include "core/json_model.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 #include "core/text_codec.h"
 
@@ -17,7 +19,7 @@ constexpr std::string_view kTooDeep = "Json嵌套层数超过上限，无法解�
 
 // Folded-name index from this many entries on; below it a linear scan is
 // cheaper than hashing.
-constexpr size_t kIndexThreshold = 8;
+constexpr size_t kIndexThreshold = 16;
 
 // The scanners' text buffer. While the characters appended are consecutive in
 // the source it is only a slice of it; the first gap (a dropped blank, a
@@ -253,32 +255,44 @@ class DirectScanner {
             ++pos_;
             return true;
         }
-        std::string name;
+        // The members wait on the scanner's stack until the object closes,
+        // which then takes them in one go.
+        const size_t first = members_.size();
         for (;;) {
             if (AtEnd() || (Peek() != '"' && Peek() != '\'')) return false;
+            std::string name;
             if (!Name(name)) return false;
             SkipBlanks();
             if (AtEnd() || Peek() != ':') return false;
             ++pos_;
-            Property& value = out.Set(name, Property());
+            Property value;
             bool empty = false;
             if (!StrippedValue(value, depth, '}', empty) || empty) return false;
+            members_.emplace_back(std::move(name), std::move(value));
             SkipBlanks();
             bool done = false;
             if (!NextOrClose('}', done)) return false;
-            if (done) return true;
+            if (done) {
+                out.Adopt(std::span(members_).subspan(first));
+                members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(first),
+                               members_.end());
+                return true;
+            }
             SkipBlanks();
         }
     }
 
     bool ReadArrayAt(List& out, int depth, bool stripped) {
         ++pos_;  // [
+        // The items wait on the scanner's stack until the array closes, so
+        // that the list is allocated once, at its size.
+        const size_t first = items_.size();
         for (;;) {
             Property item;
             if (stripped) {
                 bool empty = false;
                 if (!StrippedValue(item, depth, ']', empty)) return false;
-                if (!empty) out.push_back(std::move(item));
+                if (!empty) items_.push_back(std::move(item));
                 SkipBlanks();
             } else {
                 // The raw text up to the next comma or the end is the item,
@@ -291,13 +305,13 @@ class DirectScanner {
                     const bool read =
                         c == '[' || c == '{' ? Container(item, depth + 1, false) : String(item);
                     if (!read) return false;
-                    out.push_back(std::move(item));
+                    items_.push_back(std::move(item));
                     const size_t blanks = pos_;
                     SkipBlanks();
                     if (pos_ > blanks) {
                         Property gap;
                         gap.ParseAt(text_.substr(blanks, pos_ - blanks), false, depth + 1);
-                        out.push_back(std::move(gap));
+                        items_.push_back(std::move(gap));
                     }
                 } else {
                     while (!AtEnd() && Peek() != ',' && Peek() != ']') {
@@ -306,13 +320,19 @@ class DirectScanner {
                     }
                     if (pos_ > start) {
                         item.ParseAt(text_.substr(start, pos_ - start), false, depth + 1);
-                        out.push_back(std::move(item));
+                        items_.push_back(std::move(item));
                     }
                 }
             }
             bool done = false;
             if (!NextOrClose(']', done)) return false;
-            if (done) return true;
+            if (done) {
+                const auto from = items_.begin() + static_cast<std::ptrdiff_t>(first);
+                out.reserve(out.size() + static_cast<size_t>(items_.end() - from));
+                std::move(from, items_.end(), std::back_inserter(out));
+                items_.erase(from, items_.end());
+                return true;
+            }
         }
     }
 
@@ -336,6 +356,8 @@ class DirectScanner {
 
     std::string_view text_;
     size_t pos_ = 0;
+    std::vector<std::pair<std::string, Property>> members_;
+    List items_;
 };
 
 // ---------------------------------------------------------------- property
@@ -353,12 +375,12 @@ JsonModelProperty<Model>::JsonModelProperty(std::string_view jsonString,
 template <class Model>
 JsonModelProperty<Model>::JsonModelProperty(const JsonModelProperty& other)
     : _type(other._type),
-      _value(other._value),
-      _object(other._object ? std::make_unique<ObjectType>(*other._object) : nullptr),
-      _list(other._list),
       _hasList(other._hasList),
       _bool(other._bool),
-      _number(other._number) {}
+      _number(other._number),
+      _value(other._value),
+      _object(other._object ? std::make_unique<ObjectType>(*other._object) : nullptr),
+      _list(other._list) {}
 
 template <class Model>
 JsonModelProperty<Model>::JsonModelProperty(JsonModelProperty&& other) noexcept = default;
@@ -741,12 +763,33 @@ JsonModelObject<Model>::JsonModelObject(const SetProperties& callback) requires 
 template <class Model>
 JsonModelObject<Model>::JsonModelObject(const JsonModelObject& other) {
     if (!other._property) return;
-    _property = std::make_unique<Map>();
-    _property->entries.reserve(other._property->entries.size());
-    for (const Entry& entry : other._property->entries) {
-        _property->entries.push_back({entry.name, std::make_unique<Property>(*entry.property)});
+    const std::vector<Entry>& from = other._property->entries;
+    Map& map = _property.emplace();
+    map.block = std::make_unique<Property[]>(from.size());
+    map.entries.reserve(from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+        map.block[i] = *from[i].property;
+        map.entries.push_back({from[i].name, &map.block[i], nullptr});
     }
-    _property->index = other._property->index;
+    if (other._property->index) {
+        map.index =
+            std::make_unique<std::unordered_map<std::string, size_t>>(*other._property->index);
+    }
+}
+
+template <class Model>
+JsonModelObject<Model>::JsonModelObject(JsonModelObject&& other) noexcept
+    : _property(std::move(other._property)) {
+    other._property.reset();
+}
+
+template <class Model>
+JsonModelObject<Model>& JsonModelObject<Model>::operator=(JsonModelObject&& other) noexcept {
+    if (this != &other) {
+        _property = std::move(other._property);
+        other._property.reset();
+    }
+    return *this;
 }
 
 template <class Model>
@@ -764,9 +807,9 @@ JsonModelObject<Model>::~JsonModelObject() = default;
 template <class Model>
 std::optional<size_t> JsonModelObject<Model>::Find(std::string_view propertyName) const {
     if (!_property) return std::nullopt;
-    if (!_property->index.empty()) {
-        auto it = _property->index.find(JsonText::FoldCase(propertyName));
-        if (it == _property->index.end()) return std::nullopt;
+    if (_property->index) {
+        auto it = _property->index->find(JsonText::FoldCase(propertyName));
+        if (it == _property->index->end()) return std::nullopt;
         return it->second;
     }
     const std::vector<Entry>& entries = _property->entries;
@@ -778,30 +821,57 @@ std::optional<size_t> JsonModelObject<Model>::Find(std::string_view propertyName
 
 template <class Model>
 void JsonModelObject<Model>::RebuildIndex() {
-    _property->index.clear();
+    _property->index.reset();
     if (_property->entries.size() <= kIndexThreshold) return;
+    auto index = std::make_unique<std::unordered_map<std::string, size_t>>();
     for (size_t i = 0; i < _property->entries.size(); ++i) {
-        _property->index.emplace(JsonText::FoldCase(_property->entries[i].name), i);
+        index->emplace(JsonText::FoldCase(_property->entries[i].name), i);
+    }
+    _property->index = std::move(index);
+}
+
+template <class Model>
+void JsonModelObject<Model>::AddEntry(std::string name, Property* property,
+                                      std::unique_ptr<Property> own) {
+    std::vector<Entry>& entries = _property->entries;
+    entries.push_back({std::move(name), property, std::move(own)});
+    if (_property->index) {
+        _property->index->emplace(JsonText::FoldCase(entries.back().name), entries.size() - 1);
+    } else if (entries.size() > kIndexThreshold) {
+        RebuildIndex();
+    }
+}
+
+template <class Model>
+template <class Named>
+void JsonModelObject<Model>::Adopt(std::span<Named> members) {
+    Map& map = _property.emplace();
+    map.block = std::make_unique<Property[]>(members.size());
+    map.entries.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        auto& [name, value] = members[i];
+        if (std::optional<size_t> found = Find(name)) {
+            *map.entries[*found].property = std::move(value);
+            continue;
+        }
+        map.block[i] = std::move(value);
+        AddEntry(std::move(name), &map.block[i], nullptr);
     }
 }
 
 template <class Model>
 typename JsonModelObject<Model>::Property& JsonModelObject<Model>::Set(
     std::string_view propertyName, Property value) {
-    if (!_property) _property = std::make_unique<Map>();
+    if (!_property) _property.emplace();
     if (std::optional<size_t> found = Find(propertyName)) {
         Property& stored = *_property->entries[*found].property;
         stored = std::move(value);
         return stored;
     }
-    std::vector<Entry>& entries = _property->entries;
-    entries.push_back({std::string(propertyName), std::make_unique<Property>(std::move(value))});
-    if (!_property->index.empty()) {
-        _property->index.emplace(JsonText::FoldCase(propertyName), entries.size() - 1);
-    } else if (entries.size() > kIndexThreshold) {
-        RebuildIndex();
-    }
-    return *entries.back().property;
+    auto own = std::make_unique<Property>(std::move(value));
+    Property& stored = *own;
+    AddEntry(std::string(propertyName), &stored, std::move(own));
+    return stored;
 }
 
 template <class Model>
@@ -819,10 +889,10 @@ void JsonModelObject<Model>::AppendText(std::string& out) const {
         // The tree is walked in memory order only by chance: the next
         // properties start loading while this one is written.
         for (size_t i = 0; i < entries.size() && i < 2; ++i) {
-            __builtin_prefetch(entries[i].property.get());
+            __builtin_prefetch(entries[i].property);
         }
         for (size_t i = 0; i < entries.size(); ++i) {
-            if (i + 2 < entries.size()) __builtin_prefetch(entries[i + 2].property.get());
+            if (i + 2 < entries.size()) __builtin_prefetch(entries[i + 2].property);
             const Entry& entry = entries[i];
             out.append(i == 0 ? "\"" : ",\"", i == 0 ? 1 : 2);
             JsonText::AppendEscaped(out, entry.name);
@@ -843,7 +913,7 @@ template <class Model>
 const typename JsonModelObject<Model>::Property* JsonModelObject<Model>::Get(
     std::string_view propertyName) const requires Model::kParses {
     std::optional<size_t> found = Find(propertyName);
-    return found ? _property->entries[*found].property.get() : nullptr;
+    return found ? _property->entries[*found].property : nullptr;
 }
 
 template <class Model>
