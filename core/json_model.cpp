@@ -142,7 +142,42 @@ class DirectScanner {
     }
 
   private:
-    explicit DirectScanner(std::string_view text) : text_(text) {}
+    explicit DirectScanner(std::string_view text) : text_(text) { CountSizes(); }
+
+    // A first quick walk counts the members or items of every object and
+    // array, in the order they open. Reading then allocates each container at
+    // its size when it opens, before its contents, so that a document's nodes
+    // lie in memory in the order they are written. The counts are only a
+    // guide: a container that holds more (or fewer) still reads correctly.
+    void CountSizes() {
+        struct Open {
+            size_t index;
+            bool content;
+        };
+        std::vector<Open> open;
+        const size_t n = text_.size();
+        for (size_t i = 0; i < n; ++i) {
+            const char c = text_[i];
+            if (JsonText::IsBlank(c)) continue;
+            if (!open.empty()) open.back().content = true;
+            if (c == '"' || c == '\'') {
+                for (++i; i < n && text_[i] != c; ++i) {
+                    if (text_[i] == '\\') ++i;
+                }
+            } else if (c == '{' || c == '[') {
+                open.push_back({sizes_.size(), false});
+                sizes_.push_back(0);
+            } else if (c == '}' || c == ']') {
+                if (open.empty()) return;
+                if (open.back().content) ++sizes_[open.back().index];
+                open.pop_back();
+            } else if (c == ',' && !open.empty()) {
+                ++sizes_[open.back().index];
+            }
+        }
+    }
+    // The count of the next container to open.
+    size_t NextSize() { return nextSize_ < sizes_.size() ? sizes_[nextSize_++] : 0; }
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return text_[pos_]; }
@@ -211,16 +246,13 @@ class DirectScanner {
     // A container at pos_ into `out`.
     bool Container(Property& out, int depth, bool stripped) {
         if (depth >= Property::kMaxDepth) return false;
+        // The container is allocated before its contents.
         if (Peek() == '{') {
-            ObjectType object;
-            if (!ReadObjectAt(object, depth)) return false;
-            out.SetObject(std::move(object));
-        } else {
-            List list;
-            if (!ReadArrayAt(list, depth, stripped)) return false;
-            out.SetList(std::move(list));
+            out.SetObject(ObjectType());
+            return ReadObjectAt(*out._object, depth);
         }
-        return true;
+        out.SetList(List());
+        return ReadArrayAt(out._list, depth, stripped);
     }
 
     // A value after blanks: a string, a container, or a word that reads as
@@ -248,6 +280,7 @@ class DirectScanner {
     }
 
     bool ReadObjectAt(ObjectType& out, int depth) {
+        const size_t size = NextSize();
         ++pos_;  // {
         SkipBlanks();
         if (AtEnd()) return false;
@@ -255,9 +288,12 @@ class DirectScanner {
             ++pos_;
             return true;
         }
-        // The members wait on the scanner's stack until the object closes,
-        // which then takes them in one go.
-        const size_t first = members_.size();
+        // The counted members go into one block, side by side; any beyond
+        // the count each on its own.
+        auto& map = out._property.emplace();
+        map.block = std::make_unique<Property[]>(size);
+        map.entries.reserve(size);
+        size_t used = 0;
         for (;;) {
             if (AtEnd() || (Peek() != '"' && Peek() != '\'')) return false;
             std::string name;
@@ -265,34 +301,34 @@ class DirectScanner {
             SkipBlanks();
             if (AtEnd() || Peek() != ':') return false;
             ++pos_;
-            Property value;
+            std::unique_ptr<Property> own;
+            Property* value =
+                used < size ? &map.block[used++] : (own = std::make_unique<Property>()).get();
             bool empty = false;
-            if (!StrippedValue(value, depth, '}', empty) || empty) return false;
-            members_.emplace_back(std::move(name), std::move(value));
+            if (!StrippedValue(*value, depth, '}', empty) || empty) return false;
+            // A repeated name replaces the earlier value in its place.
+            if (std::optional<size_t> found = out.Find(name)) {
+                *map.entries[*found].property = std::move(*value);
+            } else {
+                out.AddEntry(std::move(name), value, std::move(own));
+            }
             SkipBlanks();
             bool done = false;
             if (!NextOrClose('}', done)) return false;
-            if (done) {
-                out.Adopt(std::span(members_).subspan(first));
-                members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(first),
-                               members_.end());
-                return true;
-            }
+            if (done) return true;
             SkipBlanks();
         }
     }
 
     bool ReadArrayAt(List& out, int depth, bool stripped) {
+        out.reserve(NextSize());
         ++pos_;  // [
-        // The items wait on the scanner's stack until the array closes, so
-        // that the list is allocated once, at its size.
-        const size_t first = items_.size();
         for (;;) {
             Property item;
             if (stripped) {
                 bool empty = false;
                 if (!StrippedValue(item, depth, ']', empty)) return false;
-                if (!empty) items_.push_back(std::move(item));
+                if (!empty) out.push_back(std::move(item));
                 SkipBlanks();
             } else {
                 // The raw text up to the next comma or the end is the item,
@@ -305,13 +341,13 @@ class DirectScanner {
                     const bool read =
                         c == '[' || c == '{' ? Container(item, depth + 1, false) : String(item);
                     if (!read) return false;
-                    items_.push_back(std::move(item));
+                    out.push_back(std::move(item));
                     const size_t blanks = pos_;
                     SkipBlanks();
                     if (pos_ > blanks) {
                         Property gap;
                         gap.ParseAt(text_.substr(blanks, pos_ - blanks), false, depth + 1);
-                        items_.push_back(std::move(gap));
+                        out.push_back(std::move(gap));
                     }
                 } else {
                     while (!AtEnd() && Peek() != ',' && Peek() != ']') {
@@ -320,19 +356,13 @@ class DirectScanner {
                     }
                     if (pos_ > start) {
                         item.ParseAt(text_.substr(start, pos_ - start), false, depth + 1);
-                        items_.push_back(std::move(item));
+                        out.push_back(std::move(item));
                     }
                 }
             }
             bool done = false;
             if (!NextOrClose(']', done)) return false;
-            if (done) {
-                const auto from = items_.begin() + static_cast<std::ptrdiff_t>(first);
-                out.reserve(out.size() + static_cast<size_t>(items_.end() - from));
-                std::move(from, items_.end(), std::back_inserter(out));
-                items_.erase(from, items_.end());
-                return true;
-            }
+            if (done) return true;
         }
     }
 
@@ -356,8 +386,8 @@ class DirectScanner {
 
     std::string_view text_;
     size_t pos_ = 0;
-    std::vector<std::pair<std::string, Property>> members_;
-    List items_;
+    std::vector<size_t> sizes_;
+    size_t nextSize_ = 0;
 };
 
 // ---------------------------------------------------------------- property
@@ -839,23 +869,6 @@ void JsonModelObject<Model>::AddEntry(std::string name, Property* property,
         _property->index->emplace(JsonText::FoldCase(entries.back().name), entries.size() - 1);
     } else if (entries.size() > kIndexThreshold) {
         RebuildIndex();
-    }
-}
-
-template <class Model>
-template <class Named>
-void JsonModelObject<Model>::Adopt(std::span<Named> members) {
-    Map& map = _property.emplace();
-    map.block = std::make_unique<Property[]>(members.size());
-    map.entries.reserve(members.size());
-    for (size_t i = 0; i < members.size(); ++i) {
-        auto& [name, value] = members[i];
-        if (std::optional<size_t> found = Find(name)) {
-            *map.entries[*found].property = std::move(value);
-            continue;
-        }
-        map.block[i] = std::move(value);
-        AddEntry(std::move(name), &map.block[i], nullptr);
     }
 }
 

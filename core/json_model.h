@@ -323,10 +323,6 @@ class JsonModelObject {
     void RebuildIndex();
     // Appends an entry for a name not in the map yet.
     void AddEntry(std::string name, Property* property, std::unique_ptr<Property> own);
-    // Fills an object that has no map from named values in their order; a
-    // repeated name replaces the earlier value in its place, as Set does.
-    template <class Named>
-    void Adopt(std::span<Named> members);
     void ScanObject(std::string_view text, int depth) requires Model::kParses;
 
     std::optional<Map> _property;
