@@ -186,6 +186,42 @@ TEST(JsonWriterTest, TextIsEscapedIntoValidJson) {
     EXPECT_EQ(strict[tricky].get<std::string>(), tricky);
 }
 
+TEST(JsonWriterTest, CharactersNeedingCareAreFoundAtEveryOffset) {
+    // Plain runs are skipped several bytes at a time; a byte that needs an
+    // escape or a check must be caught wherever it sits in such a run, and
+    // its neighbours in value (0x20, '!', '#', '[', ']', 0x7F) must not.
+    struct Special {
+        std::string text;
+        std::string written;
+    };
+    const Special specials[] = {
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\x1f", "\\u001f"},
+        {"\x01", "\\u0001"},
+        {"\t", "\\t"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {" ", " "},
+        {"!", "!"},
+        {"#", "#"},
+        {"[", "["},
+        {"]", "]"},
+        {"\x7F", "\x7F"},
+    };
+    for (size_t length = 1; length <= 19; ++length) {
+        for (size_t pos = 0; pos < length; ++pos) {
+            for (const Special& special : specials) {
+                const std::string before(pos, 'a');
+                const std::string after(length - pos - 1, 'z');
+                JsonProperty value(before + special.text + after);
+                EXPECT_EQ(value.ToString(), "\"" + before + special.written + after + "\"")
+                    << "length " << length << ", offset " << pos;
+            }
+        }
+    }
+}
+
 TEST(JsonWriterTest, IllFormedUtf8IsWrittenAsReplacementCharacters) {
     struct Case {
         std::string text;
