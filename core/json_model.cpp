@@ -1,7 +1,9 @@
 #include "core/json_model.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 #include "core/text_codec.h"
 
@@ -17,7 +19,7 @@ constexpr std::string_view kTooDeep = "Json嵌套层数超过上限，无法解�
 
 // Folded-name index from this many entries on; below it a linear scan is
 // cheaper than hashing.
-constexpr size_t kIndexThreshold = 8;
+constexpr size_t kIndexThreshold = 16;
 
 // The scanners' text buffer. While the characters appended are consecutive in
 // the source it is only a slice of it; the first gap (a dropped blank, a
@@ -140,7 +142,42 @@ class DirectScanner {
     }
 
   private:
-    explicit DirectScanner(std::string_view text) : text_(text) {}
+    explicit DirectScanner(std::string_view text) : text_(text) { CountSizes(); }
+
+    // A first quick walk counts the members or items of every object and
+    // array, in the order they open. Reading then allocates each container at
+    // its size when it opens, before its contents, so that a document's nodes
+    // lie in memory in the order they are written. The counts are only a
+    // guide: a container that holds more (or fewer) still reads correctly.
+    void CountSizes() {
+        struct Open {
+            size_t index;
+            bool content;
+        };
+        std::vector<Open> open;
+        const size_t n = text_.size();
+        for (size_t i = 0; i < n; ++i) {
+            const char c = text_[i];
+            if (JsonText::IsBlank(c)) continue;
+            if (!open.empty()) open.back().content = true;
+            if (c == '"' || c == '\'') {
+                for (++i; i < n && text_[i] != c; ++i) {
+                    if (text_[i] == '\\') ++i;
+                }
+            } else if (c == '{' || c == '[') {
+                open.push_back({sizes_.size(), false});
+                sizes_.push_back(0);
+            } else if (c == '}' || c == ']') {
+                if (open.empty()) return;
+                if (open.back().content) ++sizes_[open.back().index];
+                open.pop_back();
+            } else if (c == ',' && !open.empty()) {
+                ++sizes_[open.back().index];
+            }
+        }
+    }
+    // The count of the next container to open.
+    size_t NextSize() { return nextSize_ < sizes_.size() ? sizes_[nextSize_++] : 0; }
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return text_[pos_]; }
@@ -209,16 +246,13 @@ class DirectScanner {
     // A container at pos_ into `out`.
     bool Container(Property& out, int depth, bool stripped) {
         if (depth >= Property::kMaxDepth) return false;
+        // The container is allocated before its contents.
         if (Peek() == '{') {
-            ObjectType object;
-            if (!ReadObjectAt(object, depth)) return false;
-            out.SetObject(std::move(object));
-        } else {
-            List list;
-            if (!ReadArrayAt(list, depth, stripped)) return false;
-            out.SetList(std::move(list));
+            out.SetObject(ObjectType());
+            return ReadObjectAt(*out._object, depth);
         }
-        return true;
+        out.SetList(List());
+        return ReadArrayAt(out._list, depth, stripped);
     }
 
     // A value after blanks: a string, a container, or a word that reads as
@@ -246,6 +280,7 @@ class DirectScanner {
     }
 
     bool ReadObjectAt(ObjectType& out, int depth) {
+        const size_t size = NextSize();
         ++pos_;  // {
         SkipBlanks();
         if (AtEnd()) return false;
@@ -253,16 +288,30 @@ class DirectScanner {
             ++pos_;
             return true;
         }
-        std::string name;
+        // The counted members go into one block, side by side; any beyond
+        // the count each on its own.
+        auto& map = out._property.emplace();
+        map.block = std::make_unique<Property[]>(size);
+        map.entries.reserve(size);
+        size_t used = 0;
         for (;;) {
             if (AtEnd() || (Peek() != '"' && Peek() != '\'')) return false;
+            std::string name;
             if (!Name(name)) return false;
             SkipBlanks();
             if (AtEnd() || Peek() != ':') return false;
             ++pos_;
-            Property& value = out.Set(name, Property());
+            std::unique_ptr<Property> own;
+            Property* value =
+                used < size ? &map.block[used++] : (own = std::make_unique<Property>()).get();
             bool empty = false;
-            if (!StrippedValue(value, depth, '}', empty) || empty) return false;
+            if (!StrippedValue(*value, depth, '}', empty) || empty) return false;
+            // A repeated name replaces the earlier value in its place.
+            if (std::optional<size_t> found = out.Find(name)) {
+                *map.entries[*found].property = std::move(*value);
+            } else {
+                out.AddEntry(std::move(name), value, std::move(own));
+            }
             SkipBlanks();
             bool done = false;
             if (!NextOrClose('}', done)) return false;
@@ -272,6 +321,7 @@ class DirectScanner {
     }
 
     bool ReadArrayAt(List& out, int depth, bool stripped) {
+        out.reserve(NextSize());
         ++pos_;  // [
         for (;;) {
             Property item;
@@ -336,6 +386,8 @@ class DirectScanner {
 
     std::string_view text_;
     size_t pos_ = 0;
+    std::vector<size_t> sizes_;
+    size_t nextSize_ = 0;
 };
 
 // ---------------------------------------------------------------- property
@@ -353,12 +405,12 @@ JsonModelProperty<Model>::JsonModelProperty(std::string_view jsonString,
 template <class Model>
 JsonModelProperty<Model>::JsonModelProperty(const JsonModelProperty& other)
     : _type(other._type),
-      _value(other._value),
-      _object(other._object ? std::make_unique<ObjectType>(*other._object) : nullptr),
-      _list(other._list),
       _hasList(other._hasList),
       _bool(other._bool),
-      _number(other._number) {}
+      _number(other._number),
+      _value(other._value),
+      _object(other._object ? std::make_unique<ObjectType>(*other._object) : nullptr),
+      _list(other._list) {}
 
 template <class Model>
 JsonModelProperty<Model>::JsonModelProperty(JsonModelProperty&& other) noexcept = default;
@@ -741,12 +793,33 @@ JsonModelObject<Model>::JsonModelObject(const SetProperties& callback) requires 
 template <class Model>
 JsonModelObject<Model>::JsonModelObject(const JsonModelObject& other) {
     if (!other._property) return;
-    _property = std::make_unique<Map>();
-    _property->entries.reserve(other._property->entries.size());
-    for (const Entry& entry : other._property->entries) {
-        _property->entries.push_back({entry.name, std::make_unique<Property>(*entry.property)});
+    const std::vector<Entry>& from = other._property->entries;
+    Map& map = _property.emplace();
+    map.block = std::make_unique<Property[]>(from.size());
+    map.entries.reserve(from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+        map.block[i] = *from[i].property;
+        map.entries.push_back({from[i].name, &map.block[i], nullptr});
     }
-    _property->index = other._property->index;
+    if (other._property->index) {
+        map.index =
+            std::make_unique<std::unordered_map<std::string, size_t>>(*other._property->index);
+    }
+}
+
+template <class Model>
+JsonModelObject<Model>::JsonModelObject(JsonModelObject&& other) noexcept
+    : _property(std::move(other._property)) {
+    other._property.reset();
+}
+
+template <class Model>
+JsonModelObject<Model>& JsonModelObject<Model>::operator=(JsonModelObject&& other) noexcept {
+    if (this != &other) {
+        _property = std::move(other._property);
+        other._property.reset();
+    }
+    return *this;
 }
 
 template <class Model>
@@ -764,9 +837,9 @@ JsonModelObject<Model>::~JsonModelObject() = default;
 template <class Model>
 std::optional<size_t> JsonModelObject<Model>::Find(std::string_view propertyName) const {
     if (!_property) return std::nullopt;
-    if (!_property->index.empty()) {
-        auto it = _property->index.find(JsonText::FoldCase(propertyName));
-        if (it == _property->index.end()) return std::nullopt;
+    if (_property->index) {
+        auto it = _property->index->find(JsonText::FoldCase(propertyName));
+        if (it == _property->index->end()) return std::nullopt;
         return it->second;
     }
     const std::vector<Entry>& entries = _property->entries;
@@ -778,30 +851,40 @@ std::optional<size_t> JsonModelObject<Model>::Find(std::string_view propertyName
 
 template <class Model>
 void JsonModelObject<Model>::RebuildIndex() {
-    _property->index.clear();
+    _property->index.reset();
     if (_property->entries.size() <= kIndexThreshold) return;
+    auto index = std::make_unique<std::unordered_map<std::string, size_t>>();
     for (size_t i = 0; i < _property->entries.size(); ++i) {
-        _property->index.emplace(JsonText::FoldCase(_property->entries[i].name), i);
+        index->emplace(JsonText::FoldCase(_property->entries[i].name), i);
+    }
+    _property->index = std::move(index);
+}
+
+template <class Model>
+void JsonModelObject<Model>::AddEntry(std::string name, Property* property,
+                                      std::unique_ptr<Property> own) {
+    std::vector<Entry>& entries = _property->entries;
+    entries.push_back({std::move(name), property, std::move(own)});
+    if (_property->index) {
+        _property->index->emplace(JsonText::FoldCase(entries.back().name), entries.size() - 1);
+    } else if (entries.size() > kIndexThreshold) {
+        RebuildIndex();
     }
 }
 
 template <class Model>
 typename JsonModelObject<Model>::Property& JsonModelObject<Model>::Set(
     std::string_view propertyName, Property value) {
-    if (!_property) _property = std::make_unique<Map>();
+    if (!_property) _property.emplace();
     if (std::optional<size_t> found = Find(propertyName)) {
         Property& stored = *_property->entries[*found].property;
         stored = std::move(value);
         return stored;
     }
-    std::vector<Entry>& entries = _property->entries;
-    entries.push_back({std::string(propertyName), std::make_unique<Property>(std::move(value))});
-    if (!_property->index.empty()) {
-        _property->index.emplace(JsonText::FoldCase(propertyName), entries.size() - 1);
-    } else if (entries.size() > kIndexThreshold) {
-        RebuildIndex();
-    }
-    return *entries.back().property;
+    auto own = std::make_unique<Property>(std::move(value));
+    Property& stored = *own;
+    AddEntry(std::string(propertyName), &stored, std::move(own));
+    return stored;
 }
 
 template <class Model>
@@ -819,10 +902,10 @@ void JsonModelObject<Model>::AppendText(std::string& out) const {
         // The tree is walked in memory order only by chance: the next
         // properties start loading while this one is written.
         for (size_t i = 0; i < entries.size() && i < 2; ++i) {
-            __builtin_prefetch(entries[i].property.get());
+            __builtin_prefetch(entries[i].property);
         }
         for (size_t i = 0; i < entries.size(); ++i) {
-            if (i + 2 < entries.size()) __builtin_prefetch(entries[i + 2].property.get());
+            if (i + 2 < entries.size()) __builtin_prefetch(entries[i + 2].property);
             const Entry& entry = entries[i];
             out.append(i == 0 ? "\"" : ",\"", i == 0 ? 1 : 2);
             JsonText::AppendEscaped(out, entry.name);
@@ -843,7 +926,7 @@ template <class Model>
 const typename JsonModelObject<Model>::Property* JsonModelObject<Model>::Get(
     std::string_view propertyName) const requires Model::kParses {
     std::optional<size_t> found = Find(propertyName);
-    return found ? _property->entries[*found].property.get() : nullptr;
+    return found ? _property->entries[*found].property : nullptr;
 }
 
 template <class Model>

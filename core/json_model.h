@@ -232,13 +232,14 @@ class JsonModelProperty {
         }
     }
 
+    // The small fields first, so that a property takes 80 bytes.
     JsonPropertyType _type = JsonPropertyType::Null;
-    std::string _value;
-    std::unique_ptr<ObjectType> _object;
-    List _list;
     bool _hasList = false;  // the list exists (it may be empty)
     bool _bool = false;
     double _number = 0;
+    std::string _value;
+    std::unique_ptr<ObjectType> _object;
+    List _list;
 };
 
 template <class Model>
@@ -256,9 +257,10 @@ class JsonModelObject {
     explicit JsonModelObject(const SetProperties& callback) requires Model::kParses;
 
     JsonModelObject(const JsonModelObject& other);
-    JsonModelObject(JsonModelObject&& other) noexcept = default;
+    // A moved-from object has no map, as a new one.
+    JsonModelObject(JsonModelObject&& other) noexcept;
     JsonModelObject& operator=(const JsonModelObject& other);
-    JsonModelObject& operator=(JsonModelObject&& other) noexcept = default;
+    JsonModelObject& operator=(JsonModelObject&& other) noexcept;
     ~JsonModelObject();
 
     // Sets the named property: replaces the value of an existing name (any
@@ -275,7 +277,7 @@ class JsonModelObject {
     }
 
     // True when no property was ever set.
-    bool IsNull() const { return _property == nullptr; }
+    bool IsNull() const { return !_property.has_value(); }
 
     std::string ToString() const;
     std::string ToString(std::string_view /*format*/) const { return ToString(); }
@@ -300,22 +302,30 @@ class JsonModelObject {
     friend class JsonModelProperty<Model>;
     friend class DirectScanner<Model>;
 
+    // A property lives either in the map's block (the properties of a read
+    // or copied object, stored side by side in their order, so that writing
+    // walks memory forwards) or on its own (`own`, set later). Neither moves
+    // while it is in the map.
     struct Entry {
         std::string name;
-        std::unique_ptr<Property> property;
+        Property* property;
+        std::unique_ptr<Property> own;
     };
-    // Entries in insertion order; past a few entries a folded-name index
-    // keeps lookups (and so parsing) linear in the number of names.
+    // Entries in insertion order; past a dozen or so entries a folded-name
+    // index keeps lookups (and so parsing) linear in the number of names.
     struct Map {
         std::vector<Entry> entries;
-        std::unordered_map<std::string, size_t> index;
+        std::unique_ptr<Property[]> block;
+        std::unique_ptr<std::unordered_map<std::string, size_t>> index;
     };
 
     std::optional<size_t> Find(std::string_view propertyName) const;
     void RebuildIndex();
+    // Appends an entry for a name not in the map yet.
+    void AddEntry(std::string name, Property* property, std::unique_ptr<Property> own);
     void ScanObject(std::string_view text, int depth) requires Model::kParses;
 
-    std::unique_ptr<Map> _property;
+    std::optional<Map> _property;
 };
 
 template <class Model>

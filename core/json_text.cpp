@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -101,6 +102,20 @@ constexpr std::array<bool, 256> kNeedsCare = [] {
     for (size_t c = 0; c < 256; ++c) table[c] = c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
     return table;
 }();
+
+// Whether any of eight bytes read at once needs care (see kNeedsCare). The
+// borrow tricks find whether some byte is below 0x20 or equals '"' or '\\';
+// the high bits are the bytes of 0x80 and up.
+bool AnyNeedsCare(const char* bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t x = 0;
+    std::memcpy(&x, bytes, sizeof x);
+    const std::uint64_t quote = x ^ (kOnes * '"');
+    const std::uint64_t backslash = x ^ (kOnes * '\\');
+    const std::uint64_t found = (x - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes);
+    return ((found & ~x) | x) & kHighs;
+}
 
 // Powers of ten that doubles hold exactly.
 constexpr std::array<double, 23> kPowersOfTen = [] {
@@ -383,7 +398,8 @@ void JsonText::AppendEscaped(std::string& out, std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
-        // Plain characters are copied as one run.
+        // Plain characters are copied as one run, found eight at a time.
+        while (i + 8 <= n && !AnyNeedsCare(text.data() + i)) i += 8;
         while (i < n && !kNeedsCare[static_cast<unsigned char>(text[i])]) ++i;
         if (i >= n) break;
         auto c = static_cast<unsigned char>(text[i]);

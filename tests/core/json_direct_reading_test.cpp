@@ -179,6 +179,26 @@ std::string Spaced(const std::string& compact, std::mt19937& random) {
     return out;
 }
 
+TEST_F(JsonDirectReadingTest, ContainersHoldingOtherThanTheirCommasSuggestReadTheSame) {
+    // Repeated names (any letter case), empty items, blanks that become
+    // items of their own and quoted commas or brackets, so that a container's
+    // count from its commas is more or less than what it holds.
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i) {
+        many += (i ? ", \"" : "\"") + std::string(i % 3 ? "k" : "K") + std::to_string(i % 25) +
+                "\": [" + std::to_string(i) + ", ]";
+    }
+    many += "}";
+    const std::vector<std::string> texts = {
+        R"({"a": 1, "A": 2, "a": 3, "b": [1, 2,], "c": ["x" , "y"  ]})",
+        R"(["a" , {"k": 1, "K": [ "p" ,"q"]} ,"b", ])",
+        R"({"s": "a, b]", "t": ['}', "{"], "u": {"v": {}, "w": []}})",
+        R"([[], [,], [1,,2], {"e": {}}])",
+        many,
+    };
+    for (const std::string& text : texts) ExpectSameReading(text);
+}
+
 TEST_F(JsonDirectReadingTest, WrittenDocumentsAndTheirDamageReadTheSameBothWays) {
     std::mt19937 random(20261231);
     static const std::string damage = "\"',[]{}: \n\\ab1u";

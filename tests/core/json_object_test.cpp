@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -185,6 +186,42 @@ TEST(JsonWriterTest, TextIsEscapedIntoValidJson) {
     EXPECT_EQ(strict[tricky].get<std::string>(), tricky);
 }
 
+TEST(JsonWriterTest, CharactersNeedingCareAreFoundAtEveryOffset) {
+    // Plain runs are skipped several bytes at a time; a byte that needs an
+    // escape or a check must be caught wherever it sits in such a run, and
+    // its neighbours in value (0x20, '!', '#', '[', ']', 0x7F) must not.
+    struct Special {
+        std::string text;
+        std::string written;
+    };
+    const Special specials[] = {
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\x1f", "\\u001f"},
+        {"\x01", "\\u0001"},
+        {"\t", "\\t"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {" ", " "},
+        {"!", "!"},
+        {"#", "#"},
+        {"[", "["},
+        {"]", "]"},
+        {"\x7F", "\x7F"},
+    };
+    for (size_t length = 1; length <= 19; ++length) {
+        for (size_t pos = 0; pos < length; ++pos) {
+            for (const Special& special : specials) {
+                const std::string before(pos, 'a');
+                const std::string after(length - pos - 1, 'z');
+                JsonProperty value(before + special.text + after);
+                EXPECT_EQ(value.ToString(), "\"" + before + special.written + after + "\"")
+                    << "length " << length << ", offset " << pos;
+            }
+        }
+    }
+}
+
 TEST(JsonWriterTest, IllFormedUtf8IsWrittenAsReplacementCharacters) {
     struct Case {
         std::string text;
@@ -288,6 +325,44 @@ TEST(JsonTextTest, NumbersHaveFifteenSignificantDigitsLikeTheGeneralFormat) {
     for (double v : values) {
         std::snprintf(expected, sizeof expected, "%.15G", v);
         ASSERT_EQ(JsonText::FormatNumber(v), expected) << v;
+    }
+}
+
+TEST(JsonTextTest, RandomBitPatternsMatchTheGeneralFormat) {
+    // Every finite double, whatever its exponent, is written as C's %.15G
+    // writes it: random bit patterns (subnormals included), and the doubles
+    // next to a half of the 15th digit, where rounding up or down is decided
+    // far past the digits a double arithmetic shortcut sees.
+    std::mt19937_64 random(20270102);
+    std::uniform_int_distribution<int> digit(0, 9);
+    // 16-digit texts from 1E-323 to 1E+307, subnormals included.
+    std::uniform_int_distribution<int> exponent(-338, 292);
+    char expected[64];
+    auto check = [&](double v) {
+        if (!std::isfinite(v) || v == 0) return;
+        std::snprintf(expected, sizeof expected, "%.15G", v);
+        ASSERT_EQ(JsonText::FormatNumber(v), expected) << std::hexfloat << v;
+    };
+    for (int i = 0; i < 1500000; ++i) {
+        check(std::bit_cast<double>(random()));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        // 15 digits and a final 5: the exact half between two 15-digit texts.
+        std::string text(1, static_cast<char>('1' + digit(random) % 9));
+        for (int n = 1; n < 15; ++n) text += static_cast<char>('0' + digit(random));
+        text += "5e" + std::to_string(exponent(random));
+        double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        double below = v;
+        double above = v;
+        for (int step = 0; step < 3; ++step) {
+            check(below);
+            check(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, std::numeric_limits<double>::infinity());
+        }
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 

@@ -221,6 +221,41 @@ TEST(JsonParsingTest, ObjectAccessors) {
     EXPECT_EQ(JsonProperty("1e10").GetValue<int>(), std::nullopt);
 }
 
+TEST(JsonParsingTest, ReadPropertiesStayAtTheirAddresses) {
+    JsonObject object(R"({"a": "first", "b": 2, "o": {"x": 1.5, "y": [1, 2]}})");
+    JsonProperty* a = object.Get("a");
+    JsonObject* nested = object.Get("o")->Object();
+    JsonProperty* x = nested->Get("x");
+    JsonProperty* y = nested->Get("Y");
+    ASSERT_TRUE(a && nested && x && y);
+
+    // More names than fit (the index starts), a removal and replacements.
+    for (int i = 0; i < 40; ++i) object.Set("n" + std::to_string(i), i);
+    for (int i = 0; i < 40; ++i) nested->Set("m" + std::to_string(i), i);
+    ASSERT_TRUE(object.RemoveProperty("B").has_value());
+    object.Set("A", "second");
+    nested->Set("X", 2.25);
+
+    JsonObject moved(std::move(object));
+    EXPECT_TRUE(
+        object.IsNull());  // NOLINT(bugprone-use-after-move): a moved-from object has no map
+    EXPECT_EQ(moved.Get("a"), a);
+    EXPECT_EQ(a->Value(), "second");
+    EXPECT_EQ(moved.Get("o")->Object(), nested);
+    EXPECT_EQ(nested->Get("x"), x);
+    EXPECT_EQ(x->Number(), 2.25);
+    EXPECT_EQ(nested->Get("y"), y);
+    EXPECT_EQ(y->Count(), 2);
+    EXPECT_EQ(moved.Get("n39")->Number(), 39);
+    EXPECT_EQ(moved.Get("b"), nullptr);
+
+    // A copy has its own properties with the same values and order.
+    const JsonObject copy(moved);
+    EXPECT_NE(copy.Get("a"), a);
+    EXPECT_EQ(copy.ToString(), moved.ToString());
+    EXPECT_EQ(copy.Get("o")->Get("m0")->Number(), 0);
+}
+
 TEST(JsonParsingTest, PropertyAccessorsByKind) {
     JsonProperty number("1.5");
     EXPECT_EQ(number.Value(), "1.5");
