@@ -29,8 +29,9 @@ namespace {
 using namespace Qx::Utils::DataSync;
 using Fault = qxtest::HttpTestServer::Fault;
 
+// The task's result, copied: a caller may pass the task as a temporary.
 template <class T>
-T& Await(const NetUtilsTaskPtr<T>& task) {
+T Await(const NetUtilsTaskPtr<T>& task) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!task->IsDone() && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -70,7 +71,7 @@ TEST_F(NetUtilsTest, HeadersOnEveryMethodAndNullsInTheBody) {
         std::string path = c.method == "GET" ? "/g" : "/echo";
         auto task = NetUtils::SendAsync<JsonValue>(server_.Url(path), c.method, sent, std::nullopt);
         if (c.withBody) {
-            auto& reply = Await(task);
+            const auto reply = Await(task);
             EXPECT_EQ(reply.Code, 2000);
         } else if (c.method == "GET") {
             EXPECT_EQ(Await(task).Code, 2001);
@@ -161,7 +162,7 @@ TEST_F(NetUtilsTest, EnvelopeTable) {
     }
     // Over the wire, the same: a lower-case code read from a real reply.
     server_.SetFault("/c", Fault{.status = 200, .body = "{\"code\":2000}"});
-    auto& reply = Await(NetUtils::PostAsync<JsonValue>(server_.Url("/c"), std::nullopt));
+    const auto reply = Await(NetUtils::PostAsync<JsonValue>(server_.Url("/c"), std::nullopt));
     EXPECT_EQ(reply.Code, 2000);
     EXPECT_FALSE(reply.Message.has_value());
     EXPECT_TRUE(reply.Result.is_null());
@@ -169,7 +170,7 @@ TEST_F(NetUtilsTest, EnvelopeTable) {
     EXPECT_NE(
         AwaitError(NetUtils::PutAsync<JsonMap>(server_.Url("/m"), JsonValue{{"Result", {1, 2}}})),
         "");
-    auto& map =
+    const auto map =
         Await(NetUtils::PutAsync<JsonMap>(server_.Url("/m"), JsonValue{{"Result", {{"k", 1}}}}));
     ASSERT_EQ(map.Result.size(), 1u);
     EXPECT_EQ(map.Result.at("k"), 1);
@@ -208,7 +209,8 @@ TEST_F(NetUtilsTest, TimeOutFromTheSettings) {
 TEST_F(NetUtilsTest, TokenIsASettingAndNeverLogged) {
     qxtest::LogCapture log;
     NetUtils::SetSettings({.accessToken = "Abcdefghij0123456789Z"});
-    auto& reply = Await(NetUtils::PostAsync<JsonValue>(server_.Url("/t"), JsonValue{{"Code", 1}}));
+    const auto reply =
+        Await(NetUtils::PostAsync<JsonValue>(server_.Url("/t"), JsonValue{{"Code", 1}}));
     EXPECT_EQ(reply.Code, Code::CLIENT_ERROR);
     EXPECT_EQ(server_.Requests().at(0).Header("Token").value_or(""), "Abcdefghij0123456789Z");
     EXPECT_FALSE(log.Contains("Abcdefghij0123456789Z"));
