@@ -57,8 +57,8 @@ struct StoreUtils<void>::State {
 
 namespace {
 
-// The items a cycle took, with their keys, in the order the walk met them.
-using Taken = std::vector<std::pair<std::string, StoreItemPtr>>;
+// The entries a cycle took (each its key and item), in the order the walk met them.
+using Taken = std::vector<StoreMap::EntryPtr>;
 
 // The taken pairs as the database writes them, in key order: the table's
 // key index takes rows in order several times faster than in the cache's
@@ -72,9 +72,10 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
         const std::string* key;
         const DataValue* value;
     };
-    size_t common = taken.empty() ? 0 : taken.front().first.size();
-    for (const auto& [key, item] : taken) {
-        const std::string& first = taken.front().first;
+    size_t common = taken.empty() ? 0 : taken.front()->Key.size();
+    for (const auto& entry : taken) {
+        const std::string& key = entry->Key;
+        const std::string& first = taken.front()->Key;
         common = std::min(common, key.size());
         common = static_cast<size_t>(
             std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(common),
@@ -84,13 +85,14 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
     }
     std::vector<Entry> entries;
     entries.reserve(taken.size());
-    for (const auto& [key, item] : taken) {
+    for (const auto& entry : taken) {
+        const std::string& key = entry->Key;
         std::uint64_t head = 0;
         for (size_t i = 0; i < 8; ++i) {
             const size_t at = common + i;
             head = (head << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
         }
-        entries.push_back({head, &key, &item->Data});
+        entries.push_back({head, &key, &entry->Item.Data});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.head != b.head ? a.head < b.head : *a.key < *b.key;
@@ -105,12 +107,12 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
 void Remark(const Taken& taken, const std::vector<std::string>& keys) {
     if (keys.empty()) return;
     std::unordered_set<std::string_view> failed(keys.begin(), keys.end());
-    for (const auto& [key, item] : taken)
-        if (failed.count(key)) item->Store = true;
+    for (const auto& entry : taken)
+        if (failed.count(entry->Key)) entry->Item.Store = true;
 }
 
 void RemarkAll(const Taken& taken) {
-    for (const auto& [key, item] : taken) item->Store = true;
+    for (const auto& entry : taken) entry->Item.Store = true;
 }
 
 // Moves a damaged database file out of the way under the first free name of
@@ -151,7 +153,7 @@ void StoreUtils<void>::State::Loop() {
             connected;
         const auto rows = db.GetAllData();
         for (auto& [key, value] : SqliteHelper::FormatDic(rows))
-            _data.Put(key, std::make_shared<StoreItem>(std::move(value), false, false));
+            _data.Put(key, std::move(value), false, false);
         if (!db.IsDamaged()) {
             for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
                 if (auto item = _data.Find(key)) item->Update = true;
@@ -207,9 +209,9 @@ bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
     {
         std::lock_guard lock(cycleMutex);
         _clear = false;
-        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-            item->Store = false;
-            (item->Update ? tagged : raw).emplace_back(key, item);
+        _data.ForEach([&](const StoreMap::EntryPtr& entry) {
+            entry->Item.Store = false;
+            (entry->Item.Update ? tagged : raw).push_back(entry);
         });
     }
     const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
@@ -236,8 +238,9 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
         wipe = _clear.exchange(false);
         // Store is taken before Update is read: an item whose tag is cleared
         // meanwhile is marked again and rewritten by the next cycle.
-        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-            if (item->Store.exchange(false)) (item->Update ? tagged : raw).emplace_back(key, item);
+        _data.ForEach([&](const StoreMap::EntryPtr& entry) {
+            StoreItem& item = entry->Item;
+            if (item.Store.exchange(false)) (item.Update ? tagged : raw).push_back(entry);
         });
     }
     if (!wipe && tagged.empty() && raw.empty()) return;
@@ -345,7 +348,7 @@ std::uint64_t StoreUtils<void>::CompletedCycles() const {
 // ------------------------------------------------------------------ writing --
 
 void StoreUtils<void>::Put(const std::string& key, DataValue value, bool isUpdate) {
-    state_->_data.Put(key, std::make_shared<StoreItem>(std::move(value), isUpdate, true));
+    state_->_data.Put(key, std::move(value), isUpdate, true);
 }
 
 void StoreUtils<void>::Set(const std::string& key, const std::string& value, bool isUpdate) {
@@ -401,8 +404,8 @@ void StoreUtils<void>::Clear() {
 
 ValueMap StoreUtils<void>::GetUpdate() const {
     ValueMap out;
-    state_->_data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-        if (item->Update) out.emplace(key, item->Data);
+    state_->_data.ForEach([&](const StoreMap::EntryPtr& entry) {
+        if (entry->Item.Update) out.emplace(entry->Key, entry->Item.Data);
     });
     return out;
 }
@@ -410,7 +413,7 @@ ValueMap StoreUtils<void>::GetUpdate() const {
 ValueMap StoreUtils<void>::GetAll() const {
     ValueMap out;
     state_->_data.ForEach(
-        [&](const std::string& key, const StoreItemPtr& item) { out.emplace(key, item->Data); });
+        [&](const StoreMap::EntryPtr& entry) { out.emplace(entry->Key, entry->Item.Data); });
     return out;
 }
 
