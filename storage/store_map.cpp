@@ -56,15 +56,15 @@ void StoreMap::Shard::Grow() {
     }
 }
 
-void StoreMap::Put(std::string_view key, DataValue data, bool update, bool store) {
+void StoreMap::Put(std::string key, DataValue data, bool update, bool store) {
     const std::uint64_t hash = Hash(key);
     // Made before the lock is taken, and the replaced entry released after it
     // is dropped: the lock is held for the probe alone.
-    auto entry = std::make_shared<Entry>(key, std::move(data), update, store);
+    auto entry = std::make_shared<Entry>(std::move(key), std::move(data), update, store);
     auto& shard = ShardOf(hash);
     EntryPtr old;
     std::lock_guard lock(shard.mutex);
-    Slot& slot = shard.Locate(hash, key);
+    Slot& slot = shard.Locate(hash, entry->Key);
     if (!slot.entry) {
         slot.hash = hash;
         ++shard.used;

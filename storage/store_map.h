@@ -32,8 +32,8 @@ class StoreMap {
     // One entry: the key and the item put under it. The key never changes;
     // the item is what Find hands out.
     struct Entry {
-        Entry(std::string_view key, DataValue data, bool update, bool store)
-            : Key(key), Item(std::move(data), update, store) {}
+        Entry(std::string key, DataValue data, bool update, bool store)
+            : Key(std::move(key)), Item(std::move(data), update, store) {}
 
         const std::string Key;
         StoreItem Item;
@@ -41,8 +41,8 @@ class StoreMap {
     using EntryPtr = std::shared_ptr<Entry>;
 
     // Puts a new item {data, update, store} under the key, replacing any item
-    // there.
-    void Put(std::string_view key, DataValue data, bool update, bool store);
+    // there. The entry keeps the key given.
+    void Put(std::string key, DataValue data, bool update, bool store);
     // The key's current item, or nullptr.
     StoreItemPtr Find(std::string_view key) const;
     void Clear();

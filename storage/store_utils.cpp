@@ -57,8 +57,15 @@ struct StoreUtils<void>::State {
 
 namespace {
 
-// The entries a cycle took (each its key and item), in the order the walk met them.
-using Taken = std::vector<StoreMap::EntryPtr>;
+// An entry a cycle took, with a view of its key read while the walk had the
+// entry at hand: ordering the entries then reads their key texts alone.
+struct TakenEntry {
+    explicit TakenEntry(const StoreMap::EntryPtr& e) : entry(e), key(e->Key) {}
+    StoreMap::EntryPtr entry;
+    std::string_view key;
+};
+// The entries a cycle took, in the order the walk met them.
+using Taken = std::vector<TakenEntry>;
 
 // The taken pairs as the database writes them, in key order: the table's
 // key index takes rows in order several times faster than in the cache's
@@ -69,13 +76,11 @@ using Taken = std::vector<StoreMap::EntryPtr>;
 SqliteHelper::ValueRefs Values(const Taken& taken) {
     struct Entry {
         std::uint64_t head;
-        const std::string* key;
-        const DataValue* value;
+        const TakenEntry* taken;
     };
-    size_t common = taken.empty() ? 0 : taken.front()->Key.size();
-    for (const auto& entry : taken) {
-        const std::string& key = entry->Key;
-        const std::string& first = taken.front()->Key;
+    const std::string_view first = taken.empty() ? std::string_view() : taken.front().key;
+    size_t common = first.size();
+    for (const auto& [entry, key] : taken) {
         common = std::min(common, key.size());
         common = static_cast<size_t>(
             std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(common),
@@ -85,21 +90,21 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
     }
     std::vector<Entry> entries;
     entries.reserve(taken.size());
-    for (const auto& entry : taken) {
-        const std::string& key = entry->Key;
+    for (const auto& t : taken) {
         std::uint64_t head = 0;
         for (size_t i = 0; i < 8; ++i) {
             const size_t at = common + i;
-            head = (head << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+            head = (head << 8) | (at < t.key.size() ? static_cast<unsigned char>(t.key[at]) : 0u);
         }
-        entries.push_back({head, &key, &entry->Item.Data});
+        entries.push_back({head, &t});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.head != b.head ? a.head < b.head : *a.key < *b.key;
+        return a.head != b.head ? a.head < b.head : a.taken->key < b.taken->key;
     });
     SqliteHelper::ValueRefs out;
     out.reserve(entries.size());
-    for (const auto& e : entries) out.emplace_back(e.key, e.value);
+    for (const auto& e : entries)
+        out.emplace_back(&e.taken->entry->Key, &e.taken->entry->Item.Data);
     return out;
 }
 
@@ -107,12 +112,12 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
 void Remark(const Taken& taken, const std::vector<std::string>& keys) {
     if (keys.empty()) return;
     std::unordered_set<std::string_view> failed(keys.begin(), keys.end());
-    for (const auto& entry : taken)
-        if (failed.count(entry->Key)) entry->Item.Store = true;
+    for (const auto& [entry, key] : taken)
+        if (failed.count(key)) entry->Item.Store = true;
 }
 
 void RemarkAll(const Taken& taken) {
-    for (const auto& entry : taken) entry->Item.Store = true;
+    for (const auto& t : taken) t.entry->Item.Store = true;
 }
 
 // Moves a damaged database file out of the way under the first free name of
@@ -153,7 +158,7 @@ void StoreUtils<void>::State::Loop() {
             connected;
         const auto rows = db.GetAllData();
         for (auto& [key, value] : SqliteHelper::FormatDic(rows))
-            _data.Put(key, std::move(value), false, false);
+            _data.Put(std::string(key), std::move(value), false, false);
         if (!db.IsDamaged()) {
             for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
                 if (auto item = _data.Find(key)) item->Update = true;
@@ -211,7 +216,7 @@ bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
         _clear = false;
         _data.ForEach([&](const StoreMap::EntryPtr& entry) {
             entry->Item.Store = false;
-            (entry->Item.Update ? tagged : raw).push_back(entry);
+            (entry->Item.Update ? tagged : raw).emplace_back(entry);
         });
     }
     const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
@@ -240,7 +245,7 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
         // meanwhile is marked again and rewritten by the next cycle.
         _data.ForEach([&](const StoreMap::EntryPtr& entry) {
             StoreItem& item = entry->Item;
-            if (item.Store.exchange(false)) (item.Update ? tagged : raw).push_back(entry);
+            if (item.Store.exchange(false)) (item.Update ? tagged : raw).emplace_back(entry);
         });
     }
     if (!wipe && tagged.empty() && raw.empty()) return;
@@ -347,30 +352,30 @@ std::uint64_t StoreUtils<void>::CompletedCycles() const {
 
 // ------------------------------------------------------------------ writing --
 
-void StoreUtils<void>::Put(const std::string& key, DataValue value, bool isUpdate) {
-    state_->_data.Put(key, std::move(value), isUpdate, true);
+void StoreUtils<void>::Put(std::string key, DataValue value, bool isUpdate) {
+    state_->_data.Put(std::move(key), std::move(value), isUpdate, true);
 }
 
-void StoreUtils<void>::Set(const std::string& key, const std::string& value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, std::string value, bool isUpdate) {
+    Put(std::move(key), std::move(value), isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, const char* value, bool isUpdate) {
-    Put(key, DataValue(value), isUpdate);
+void StoreUtils<void>::Set(std::string key, const char* value, bool isUpdate) {
+    Put(std::move(key), DataValue(value), isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, std::int32_t value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, std::int32_t value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, std::int64_t value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, std::int64_t value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, float value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, float value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, double value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, double value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, bool value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, bool value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
 
 void StoreUtils<void>::Save(const ValueMap& dic, bool isUpdate) {
