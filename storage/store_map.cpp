@@ -56,7 +56,7 @@ void StoreMap::Shard::Grow() {
     }
 }
 
-void StoreMap::Put(std::string key, DataValue data, bool update, bool store) {
+void StoreMap::Put(std::string&& key, DataValue&& data, bool update, bool store) {
     const std::uint64_t hash = Hash(key);
     // Made before the lock is taken, and the replaced entry released after it
     // is dropped: the lock is held for the probe alone.

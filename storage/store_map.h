@@ -32,7 +32,7 @@ class StoreMap {
     // One entry: the key and the item put under it. The key never changes;
     // the item is what Find hands out.
     struct Entry {
-        Entry(std::string key, DataValue data, bool update, bool store)
+        Entry(std::string&& key, DataValue&& data, bool update, bool store)
             : Key(std::move(key)), Item(std::move(data), update, store) {}
 
         const std::string Key;
@@ -42,7 +42,7 @@ class StoreMap {
 
     // Puts a new item {data, update, store} under the key, replacing any item
     // there. The entry keeps the key given.
-    void Put(std::string key, DataValue data, bool update, bool store);
+    void Put(std::string&& key, DataValue&& data, bool update, bool store);
     // The key's current item, or nullptr.
     StoreItemPtr Find(std::string_view key) const;
     void Clear();

@@ -1,6 +1,7 @@
 #include "storage/store_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,9 +14,11 @@
 #include <string_view>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "core/extensions.h"
 #include "platform/engine/log.h"
+#include "storage/prefetch.h"
 #include "storage/sqlite_helper.h"
 
 namespace Qx::Utils::DataSync {
@@ -67,20 +70,51 @@ struct TakenEntry {
 // The entries a cycle took, in the order the walk met them.
 using Taken = std::vector<TakenEntry>;
 
+// A taken entry with the eight bytes of its key that follow the prefix all
+// taken keys share, read as one number (zeros past the key's end).
+struct Ordered {
+    std::uint64_t head;
+    const TakenEntry* taken;
+};
+
+// Orders the entries by head: a byte-wise radix sort, which is stable, skips
+// the bytes that every head shares and compares no key text. Equal heads
+// are then ordered by their keys.
+void SortByHead(std::vector<Ordered>& entries) {
+    if (entries.size() < 2) return;
+    std::vector<Ordered> scratch(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 256> count{};
+        for (const auto& e : entries) ++count[(e.head >> shift) & 0xff];
+        if (count[(entries.front().head >> shift) & 0xff] == entries.size()) continue;
+        size_t at = 0;
+        for (auto& c : count) at += std::exchange(c, at);
+        for (const auto& e : entries) scratch[count[(e.head >> shift) & 0xff]++] = e;
+        entries.swap(scratch);
+    }
+    for (auto run = entries.begin(); run != entries.end();) {
+        auto end =
+            std::find_if(run, entries.end(), [&](const Ordered& e) { return e.head != run->head; });
+        if (end - run > 1)
+            std::sort(run, end, [](const Ordered& a, const Ordered& b) {
+                return a.taken->key < b.taken->key;
+            });
+        run = end;
+    }
+}
+
 // The taken pairs as the database writes them, in key order: the table's
 // key index takes rows in order several times faster than in the cache's
 // hash order. The items are immutable and the list holds them, so nothing
-// is copied. Keys are ordered by the eight bytes that follow the prefix they
-// all share, read as one number, and only where those are equal by their
-// text: most comparisons touch no key text at all.
+// is copied.
 SqliteHelper::ValueRefs Values(const Taken& taken) {
-    struct Entry {
-        std::uint64_t head;
-        const TakenEntry* taken;
-    };
     const std::string_view first = taken.empty() ? std::string_view() : taken.front().key;
     size_t common = first.size();
-    for (const auto& [entry, key] : taken) {
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        // The key texts lie all over the heap: fetched a few keys ahead.
+        if (i + kAhead < taken.size()) Prefetch(taken[i + kAhead].key.data());
+        const std::string_view key = taken[i].key;
         common = std::min(common, key.size());
         common = static_cast<size_t>(
             std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(common),
@@ -88,7 +122,7 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
                 .first -
             key.begin());
     }
-    std::vector<Entry> entries;
+    std::vector<Ordered> entries;
     entries.reserve(taken.size());
     for (const auto& t : taken) {
         std::uint64_t head = 0;
@@ -98,9 +132,7 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
         }
         entries.push_back({head, &t});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.head != b.head ? a.head < b.head : a.taken->key < b.taken->key;
-    });
+    SortByHead(entries);
     SqliteHelper::ValueRefs out;
     out.reserve(entries.size());
     for (const auto& e : entries)
@@ -352,7 +384,7 @@ std::uint64_t StoreUtils<void>::CompletedCycles() const {
 
 // ------------------------------------------------------------------ writing --
 
-void StoreUtils<void>::Put(std::string key, DataValue value, bool isUpdate) {
+void StoreUtils<void>::Put(std::string&& key, DataValue&& value, bool isUpdate) {
     state_->_data.Put(std::move(key), std::move(value), isUpdate, true);
 }
 
@@ -379,7 +411,7 @@ void StoreUtils<void>::Set(std::string key, bool value, bool isUpdate) {
 }
 
 void StoreUtils<void>::Save(const ValueMap& dic, bool isUpdate) {
-    for (const auto& [key, value] : dic) Put(key, value, isUpdate);
+    for (const auto& [key, value] : dic) Put(std::string(key), DataValue(value), isUpdate);
 }
 
 void StoreUtils<void>::RemoveUpdate(const std::vector<std::string>& keys) {

@@ -107,7 +107,7 @@ class StoreUtils<void> {
   private:
     struct State;
 
-    void Put(std::string key, DataValue value, bool isUpdate);
+    void Put(std::string&& key, DataValue&& value, bool isUpdate);
 
     std::shared_ptr<State> state_;
 };
