@@ -1,9 +1,12 @@
 // The typed store against plain SQLite, in the same run:
 // - 100,000 keys set and flushed by the store (write-behind loop, batches of
 //   1,000 rows per transaction, then Dispose's last cycle and close) against
-//   a raw C loop over one prepared INSERT OR REPLACE in one transaction (the
-//   same seven columns, values and tags, then close). Both start on a fresh
-//   file with the table created, and both are checked to hold every row.
+//   a raw C loop that holds the same keys, values and tags in a plain vector
+//   as they are set, then writes them over one prepared INSERT OR REPLACE
+//   with every column bound (in one transaction, or committing every 1,000
+//   rows as the store must), then closes. Both start on a fresh file with the
+//   table created, on connections with the same journal mode and sync
+//   setting, and both are checked to hold every row.
 // - The main thread's Set latency (p50, p99) while the loop writes, against
 //   the same Sets on a store whose loop is not running.
 // Each figure is the median of seven runs, the two sides taking turns.
@@ -52,14 +55,30 @@ double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// A fresh file with the store's table.
-void CreateTable(const fs::path& file) {
+// The connection's journal mode and sync setting, as "mode/level".
+std::string Durability(sqlite3* db) {
+    std::string out;
+    for (const char* pragma : {"PRAGMA journal_mode", "PRAGMA synchronous"}) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, pragma, -1, &s, nullptr);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            out += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        out += '/';
+    }
+    return out;
+}
+
+// A fresh file with the store's table; the durability of a connection opened
+// as the store opens its own.
+std::string CreateTable(const fs::path& file) {
     SqliteHelper helper(file.string());
     if (!helper.InitTable("data_sync", SqliteDataEntity::DB_ValueName,
                           SqliteDataEntity::DB_ValueType)) {
         std::fprintf(stderr, "cannot create the table in %s\n", file.c_str());
         std::exit(1);
     }
+    return Durability(helper.Connection());
 }
 
 // Every run must leave all keys, with the last key's value and tag.
@@ -100,10 +119,23 @@ double StoreWriteAndFlush(const fs::path& file) {
 
 // rowsPerTransaction 0: all rows in one transaction.
 double RawLoop(const fs::path& file, int rowsPerTransaction = 0) {
-    CreateTable(file);
+    const std::string storeDurability = CreateTable(file);
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
+    if (Durability(db) != storeDurability) {
+        std::fprintf(stderr, "raw loop: durability %s, the store's %s\n", Durability(db).c_str(),
+                     storeDurability.c_str());
+        std::exit(1);
+    }
+    struct Row {
+        std::string key;
+        std::int64_t value;
+        bool tagged;
+    };
     auto start = Clock::now();
+    // The values as the caller sets them, held until they are written.
+    std::vector<Row> rows;
+    for (int i = 0; i < kKeys; ++i) rows.push_back({Key(i), Value(i), Tagged(i)});
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT OR REPLACE INTO data_sync (Key,Type,Long,Double,String,Bytes,"
@@ -111,14 +143,15 @@ double RawLoop(const fs::path& file, int rowsPerTransaction = 0) {
                        -1, &insert, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < kKeys; ++i) {
-        const std::string key = Key(i);
-        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const Row& row = rows[static_cast<size_t>(i)];
+        sqlite3_bind_text(insert, 1, row.key.data(), static_cast<int>(row.key.size()),
+                          SQLITE_STATIC);
         sqlite3_bind_int64(insert, 2, 3);
-        sqlite3_bind_int64(insert, 3, Value(i));
+        sqlite3_bind_int64(insert, 3, row.value);
         sqlite3_bind_double(insert, 4, 0.0);
         sqlite3_bind_text(insert, 5, "", 0, SQLITE_STATIC);
         sqlite3_bind_null(insert, 6);
-        sqlite3_bind_int64(insert, 7, Tagged(i) ? 1 : 0);
+        sqlite3_bind_int64(insert, 7, row.tagged ? 1 : 0);
         if (sqlite3_step(insert) != SQLITE_DONE) {
             std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(db));
             std::exit(1);

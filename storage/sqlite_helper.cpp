@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/engine/log.h"
+#include "storage/prefetch.h"
 
 namespace Qx::Utils::Sqlite {
 
@@ -484,8 +485,14 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
         // The cells FormatSqliteDataEntity would give each row, bound as
         // WriteRow binds an entity's, without making the entities. The cells
         // refer to the caller's keys and values, which outlive the run of
-        // the row: they are bound without a copy.
-        for (const auto& [key, value] : rows) {
+        // the row: they are bound without a copy. The key texts of rows a
+        // little ahead are fetched meanwhile: taken in key order, the rows
+        // lie all over the heap, and each statement's run is long enough to
+        // hide the fetch.
+        constexpr size_t kAhead = 4;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r + kAhead < rows.size()) Prefetch(rows[r + kAhead].first->data());
+            const auto& [key, value] = rows[r];
             SqliteDataEntity::ForEachCell(*key, *value, isUpdate, [&](int c, const auto& v) {
                 db_command->BindValue(db_connection, insert, index[c], v, SQLITE_STATIC);
             });

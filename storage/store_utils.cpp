@@ -1,6 +1,7 @@
 #include "storage/store_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,9 +14,11 @@
 #include <string_view>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "core/extensions.h"
 #include "platform/engine/log.h"
+#include "storage/prefetch.h"
 #include "storage/sqlite_helper.h"
 
 namespace Qx::Utils::DataSync {
@@ -57,24 +60,61 @@ struct StoreUtils<void>::State {
 
 namespace {
 
-// The items a cycle took, with their keys, in the order the walk met them.
-using Taken = std::vector<std::pair<std::string, StoreItemPtr>>;
+// An entry a cycle took, with a view of its key read while the walk had the
+// entry at hand: ordering the entries then reads their key texts alone.
+struct TakenEntry {
+    explicit TakenEntry(const StoreMap::EntryPtr& e) : entry(e), key(e->Key) {}
+    StoreMap::EntryPtr entry;
+    std::string_view key;
+};
+// The entries a cycle took, in the order the walk met them.
+using Taken = std::vector<TakenEntry>;
+
+// A taken entry with the eight bytes of its key that follow the prefix all
+// taken keys share, read as one number (zeros past the key's end).
+struct Ordered {
+    std::uint64_t head;
+    const TakenEntry* taken;
+};
+
+// Orders the entries by head: a byte-wise radix sort, which is stable, skips
+// the bytes that every head shares and compares no key text. Equal heads
+// are then ordered by their keys.
+void SortByHead(std::vector<Ordered>& entries) {
+    if (entries.size() < 2) return;
+    std::vector<Ordered> scratch(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 256> count{};
+        for (const auto& e : entries) ++count[(e.head >> shift) & 0xff];
+        if (count[(entries.front().head >> shift) & 0xff] == entries.size()) continue;
+        size_t at = 0;
+        for (auto& c : count) at += std::exchange(c, at);
+        for (const auto& e : entries) scratch[count[(e.head >> shift) & 0xff]++] = e;
+        entries.swap(scratch);
+    }
+    for (auto run = entries.begin(); run != entries.end();) {
+        auto end =
+            std::find_if(run, entries.end(), [&](const Ordered& e) { return e.head != run->head; });
+        if (end - run > 1)
+            std::sort(run, end, [](const Ordered& a, const Ordered& b) {
+                return a.taken->key < b.taken->key;
+            });
+        run = end;
+    }
+}
 
 // The taken pairs as the database writes them, in key order: the table's
 // key index takes rows in order several times faster than in the cache's
 // hash order. The items are immutable and the list holds them, so nothing
-// is copied. Keys are ordered by the eight bytes that follow the prefix they
-// all share, read as one number, and only where those are equal by their
-// text: most comparisons touch no key text at all.
+// is copied.
 SqliteHelper::ValueRefs Values(const Taken& taken) {
-    struct Entry {
-        std::uint64_t head;
-        const std::string* key;
-        const DataValue* value;
-    };
-    size_t common = taken.empty() ? 0 : taken.front().first.size();
-    for (const auto& [key, item] : taken) {
-        const std::string& first = taken.front().first;
+    const std::string_view first = taken.empty() ? std::string_view() : taken.front().key;
+    size_t common = first.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        // The key texts lie all over the heap: fetched a few keys ahead.
+        if (i + kAhead < taken.size()) Prefetch(taken[i + kAhead].key.data());
+        const std::string_view key = taken[i].key;
         common = std::min(common, key.size());
         common = static_cast<size_t>(
             std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(common),
@@ -82,22 +122,21 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
                 .first -
             key.begin());
     }
-    std::vector<Entry> entries;
+    std::vector<Ordered> entries;
     entries.reserve(taken.size());
-    for (const auto& [key, item] : taken) {
+    for (const auto& t : taken) {
         std::uint64_t head = 0;
         for (size_t i = 0; i < 8; ++i) {
             const size_t at = common + i;
-            head = (head << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+            head = (head << 8) | (at < t.key.size() ? static_cast<unsigned char>(t.key[at]) : 0u);
         }
-        entries.push_back({head, &key, &item->Data});
+        entries.push_back({head, &t});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.head != b.head ? a.head < b.head : *a.key < *b.key;
-    });
+    SortByHead(entries);
     SqliteHelper::ValueRefs out;
     out.reserve(entries.size());
-    for (const auto& e : entries) out.emplace_back(e.key, e.value);
+    for (const auto& e : entries)
+        out.emplace_back(&e.taken->entry->Key, &e.taken->entry->Item.Data);
     return out;
 }
 
@@ -105,12 +144,12 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
 void Remark(const Taken& taken, const std::vector<std::string>& keys) {
     if (keys.empty()) return;
     std::unordered_set<std::string_view> failed(keys.begin(), keys.end());
-    for (const auto& [key, item] : taken)
-        if (failed.count(key)) item->Store = true;
+    for (const auto& [entry, key] : taken)
+        if (failed.count(key)) entry->Item.Store = true;
 }
 
 void RemarkAll(const Taken& taken) {
-    for (const auto& [key, item] : taken) item->Store = true;
+    for (const auto& t : taken) t.entry->Item.Store = true;
 }
 
 // Moves a damaged database file out of the way under the first free name of
@@ -151,7 +190,7 @@ void StoreUtils<void>::State::Loop() {
             connected;
         const auto rows = db.GetAllData();
         for (auto& [key, value] : SqliteHelper::FormatDic(rows))
-            _data.Put(key, std::make_shared<StoreItem>(std::move(value), false, false));
+            _data.Put(std::string(key), std::move(value), false, false);
         if (!db.IsDamaged()) {
             for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
                 if (auto item = _data.Find(key)) item->Update = true;
@@ -207,9 +246,9 @@ bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
     {
         std::lock_guard lock(cycleMutex);
         _clear = false;
-        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-            item->Store = false;
-            (item->Update ? tagged : raw).emplace_back(key, item);
+        _data.ForEach([&](const StoreMap::EntryPtr& entry) {
+            entry->Item.Store = false;
+            (entry->Item.Update ? tagged : raw).emplace_back(entry);
         });
     }
     const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
@@ -236,8 +275,9 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
         wipe = _clear.exchange(false);
         // Store is taken before Update is read: an item whose tag is cleared
         // meanwhile is marked again and rewritten by the next cycle.
-        _data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-            if (item->Store.exchange(false)) (item->Update ? tagged : raw).emplace_back(key, item);
+        _data.ForEach([&](const StoreMap::EntryPtr& entry) {
+            StoreItem& item = entry->Item;
+            if (item.Store.exchange(false)) (item.Update ? tagged : raw).emplace_back(entry);
         });
     }
     if (!wipe && tagged.empty() && raw.empty()) return;
@@ -344,34 +384,34 @@ std::uint64_t StoreUtils<void>::CompletedCycles() const {
 
 // ------------------------------------------------------------------ writing --
 
-void StoreUtils<void>::Put(const std::string& key, DataValue value, bool isUpdate) {
-    state_->_data.Put(key, std::make_shared<StoreItem>(std::move(value), isUpdate, true));
+void StoreUtils<void>::Put(std::string&& key, DataValue&& value, bool isUpdate) {
+    state_->_data.Put(std::move(key), std::move(value), isUpdate, true);
 }
 
-void StoreUtils<void>::Set(const std::string& key, const std::string& value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, std::string value, bool isUpdate) {
+    Put(std::move(key), std::move(value), isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, const char* value, bool isUpdate) {
-    Put(key, DataValue(value), isUpdate);
+void StoreUtils<void>::Set(std::string key, const char* value, bool isUpdate) {
+    Put(std::move(key), DataValue(value), isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, std::int32_t value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, std::int32_t value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, std::int64_t value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, std::int64_t value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, float value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, float value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, double value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, double value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
-void StoreUtils<void>::Set(const std::string& key, bool value, bool isUpdate) {
-    Put(key, value, isUpdate);
+void StoreUtils<void>::Set(std::string key, bool value, bool isUpdate) {
+    Put(std::move(key), value, isUpdate);
 }
 
 void StoreUtils<void>::Save(const ValueMap& dic, bool isUpdate) {
-    for (const auto& [key, value] : dic) Put(key, value, isUpdate);
+    for (const auto& [key, value] : dic) Put(std::string(key), DataValue(value), isUpdate);
 }
 
 void StoreUtils<void>::RemoveUpdate(const std::vector<std::string>& keys) {
@@ -401,8 +441,8 @@ void StoreUtils<void>::Clear() {
 
 ValueMap StoreUtils<void>::GetUpdate() const {
     ValueMap out;
-    state_->_data.ForEach([&](const std::string& key, const StoreItemPtr& item) {
-        if (item->Update) out.emplace(key, item->Data);
+    state_->_data.ForEach([&](const StoreMap::EntryPtr& entry) {
+        if (entry->Item.Update) out.emplace(entry->Key, entry->Item.Data);
     });
     return out;
 }
@@ -410,7 +450,7 @@ ValueMap StoreUtils<void>::GetUpdate() const {
 ValueMap StoreUtils<void>::GetAll() const {
     ValueMap out;
     state_->_data.ForEach(
-        [&](const std::string& key, const StoreItemPtr& item) { out.emplace(key, item->Data); });
+        [&](const StoreMap::EntryPtr& entry) { out.emplace(entry->Key, entry->Item.Data); });
     return out;
 }
 

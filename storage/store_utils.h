@@ -59,14 +59,16 @@ class StoreUtils<void> {
     // The initial load has completed.
     bool IsInit() const;
 
-    void Set(const std::string& key, const std::string& value, bool isUpdate);
+    // The key (and a text value) are taken by value: the entry keeps them,
+    // so a caller's temporary is moved in instead of copied.
+    void Set(std::string key, std::string value, bool isUpdate);
     // A null pointer stores the absent value.
-    void Set(const std::string& key, const char* value, bool isUpdate);
-    void Set(const std::string& key, std::int32_t value, bool isUpdate);
-    void Set(const std::string& key, std::int64_t value, bool isUpdate);
-    void Set(const std::string& key, float value, bool isUpdate);
-    void Set(const std::string& key, double value, bool isUpdate);
-    void Set(const std::string& key, bool value, bool isUpdate);
+    void Set(std::string key, const char* value, bool isUpdate);
+    void Set(std::string key, std::int32_t value, bool isUpdate);
+    void Set(std::string key, std::int64_t value, bool isUpdate);
+    void Set(std::string key, float value, bool isUpdate);
+    void Set(std::string key, double value, bool isUpdate);
+    void Set(std::string key, bool value, bool isUpdate);
     // Every entry of the map, in its order, whatever the values' kinds.
     void Save(const ValueMap& dic, bool isUpdate);
 
@@ -105,7 +107,7 @@ class StoreUtils<void> {
   private:
     struct State;
 
-    void Put(const std::string& key, DataValue value, bool isUpdate);
+    void Put(std::string&& key, DataValue&& value, bool isUpdate);
 
     std::shared_ptr<State> state_;
 };

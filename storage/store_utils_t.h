@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/data_value.h"
@@ -62,27 +63,30 @@ class StoreUtils {
     }
     bool IsInit() const { return core->IsInit(); }
 
-    void Set(const std::string& key, const std::string& value, bool isUpdate) {
-        core->Set(key, value, isUpdate);
+    // Key and text taken by value and moved on, as the store takes them.
+    void Set(std::string key, std::string value, bool isUpdate) {
+        core->Set(std::move(key), std::move(value), isUpdate);
     }
     // A null text raises std::invalid_argument naming `value`.
-    void Set(const std::string& key, const char* value, bool isUpdate) {
+    void Set(std::string key, const char* value, bool isUpdate) {
         if (value == nullptr) StoreUtilsTyped::ThrowNull();
-        core->Set(key, value, isUpdate);
+        core->Set(std::move(key), value, isUpdate);
     }
-    void Set(const std::string& key, std::int32_t value, bool isUpdate) {
-        core->Set(key, value, isUpdate);
+    void Set(std::string key, std::int32_t value, bool isUpdate) {
+        core->Set(std::move(key), value, isUpdate);
     }
-    void Set(const std::string& key, std::int64_t value, bool isUpdate) {
-        core->Set(key, value, isUpdate);
+    void Set(std::string key, std::int64_t value, bool isUpdate) {
+        core->Set(std::move(key), value, isUpdate);
     }
-    void Set(const std::string& key, float value, bool isUpdate) {
-        core->Set(key, value, isUpdate);
+    void Set(std::string key, float value, bool isUpdate) {
+        core->Set(std::move(key), value, isUpdate);
     }
-    void Set(const std::string& key, double value, bool isUpdate) {
-        core->Set(key, value, isUpdate);
+    void Set(std::string key, double value, bool isUpdate) {
+        core->Set(std::move(key), value, isUpdate);
     }
-    void Set(const std::string& key, bool value, bool isUpdate) { core->Set(key, value, isUpdate); }
+    void Set(std::string key, bool value, bool isUpdate) {
+        core->Set(std::move(key), value, isUpdate);
+    }
     // The untyped Set (see StoreUtilsTyped::SetUntyped); nothing is stored
     // when it raises.
     void Set(const std::string& key, const DataValue& value, bool isUpdate) {
