@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/engine/log.h"
-#include "storage/prefetch.h"
 
 namespace Qx::Utils::Sqlite {
 
@@ -491,7 +490,7 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
         // hide the fetch.
         constexpr size_t kAhead = 4;
         for (size_t r = 0; r < rows.size(); ++r) {
-            if (r + kAhead < rows.size()) Prefetch(rows[r + kAhead].first->data());
+            if (r + kAhead < rows.size()) __builtin_prefetch(rows[r + kAhead].first->data());
             const auto& [key, value] = rows[r];
             SqliteDataEntity::ForEachCell(*key, *value, isUpdate, [&](int c, const auto& v) {
                 db_command->BindValue(db_connection, insert, index[c], v, SQLITE_STATIC);

@@ -18,7 +18,6 @@
 
 #include "core/extensions.h"
 #include "platform/engine/log.h"
-#include "storage/prefetch.h"
 #include "storage/sqlite_helper.h"
 
 namespace Qx::Utils::DataSync {
@@ -113,7 +112,7 @@ SqliteHelper::ValueRefs Values(const Taken& taken) {
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < taken.size(); ++i) {
         // The key texts lie all over the heap: fetched a few keys ahead.
-        if (i + kAhead < taken.size()) Prefetch(taken[i + kAhead].key.data());
+        if (i + kAhead < taken.size()) __builtin_prefetch(taken[i + kAhead].key.data());
         const std::string_view key = taken[i].key;
         common = std::min(common, key.size());
         common = static_cast<size_t>(
