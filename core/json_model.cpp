@@ -165,6 +165,9 @@ class DirectScanner {
                     if (text_[i] == '\\') ++i;
                 }
             } else if (c == '{' || c == '[') {
+                // Deeper than a read may go, the read fails anyway: the
+                // walk stops rather than grow with hostile nesting.
+                if (open.size() >= static_cast<size_t>(Property::kMaxDepth)) return;
                 open.push_back({sizes_.size(), false});
                 sizes_.push_back(0);
             } else if (c == '}' || c == ']') {
