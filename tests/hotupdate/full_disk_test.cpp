@@ -39,8 +39,11 @@ class ModuleStoreFullDisk : public qxtest::BootstrapFixture {
   protected:
     void SetUp() override {
         BootstrapFixture::SetUp();
-        if (::mount("tmpfs", internal.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=96m,mode=0700") != 0)
+        // About six copies of the module fit: the test never holds more than
+        // four at once.
+        const auto mib = 6 * ModuleImage().size() / (std::size_t{1} << 20) + 8;
+        const auto options = "size=" + std::to_string(mib) + "m,mode=0700";
+        if (::mount("tmpfs", internal.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
             GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
         mounted = true;
         struct statvfs st {};
