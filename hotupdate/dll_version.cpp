@@ -44,15 +44,20 @@ void DllVersion::TransformBackUpDll() {
     if (record && record->version == dllVersion) {
         auto stored = ModuleFiles::ReadStoredDigested(backup);
         if (stored && stored->sha == record->digest) {
-            // File first, record second: a record never names a file that
-            // was not written whole.
-            if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetFullFileName()),
-                                         stored->bytes) &&
-                ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(GetLocalSaveKey()), *text)) {
+            // The module and its record are both written whole before either
+            // replaces the one in use; then file first, record second, so a
+            // record never names a file that was not written whole.
+            ModuleFiles::PendingWrite module(ModuleFiles::InternalFile(GetFullFileName()));
+            ModuleFiles::PendingWrite moduleRecord(ModuleFiles::InternalFile(GetLocalSaveKey()));
+            if (module.Append(stored->bytes) && moduleRecord.Append(*text) && module.Close() &&
+                moduleRecord.Close() && module.Commit() && moduleRecord.Commit()) {
                 ModuleFiles::Delete(recordFile);
                 platform::Log::Info("Hotupdate转移NextUse成功:" + dllName);
-                return;
             }
+            // Otherwise (no room on a full disk) what was written is removed
+            // as the pending writes end, the module in use stays as it was,
+            // and the backup keeps its record: the next start tries again.
+            return;
         }
     }
     ModuleFiles::Delete(recordFile);

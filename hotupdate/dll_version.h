@@ -39,7 +39,9 @@ class DllVersion {
     std::string GetPackagedFileName() const;
 
     // Promotes a valid backup to the module in use; a backup record that does
-    // not validate is deleted (the backup file itself stays).
+    // not validate is deleted (the backup file itself stays). A promotion
+    // that cannot be written leaves the module in use, the backup and its
+    // record as they were, for the next start to try again.
     void TransformBackUpDll();
     // Reads the packaged module file into dllBytes as it is (not unscrambled).
     void LoadPackageDll();

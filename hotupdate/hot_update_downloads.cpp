@@ -205,27 +205,36 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
 }
 
 void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std::string& dllKey) {
-    auto file = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip/" +
-                         dllInfo.GetPackagedFileName());
+    const auto unzip = Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip");
     auto row = configTable ? configTable->GetDataObject(dllKey) : nullptr;
     const std::string expected = row ? row->GetValue("SHA") : std::string();
     // Hashed while it is copied as the backup, block by block: however large
     // the module, it is never held in memory here.
-    auto copy = ModuleFiles::CopyIfDigest(
-        file, ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()), expected);
-    if (!copy) return;  // nothing arrived: silent, like a mismatch
-    if (!row || copy->sha != expected) {
-        // A dead update holds no disk space.
-        std::error_code ec;
-        std::filesystem::remove_all(Internal("/downloadBackUpDll/" + dllInfo.dllName + "/unzip"),
-                                    ec);
-        return;
+    auto backupFile = ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName());
+    ModuleFiles::PendingWrite backup(backupFile);
+    auto sha = ModuleFiles::CopyDigested(unzip + "/" + dllInfo.GetPackagedFileName(), backup);
+    if (sha && row && *sha == expected) {
+        // The backup and its record are both written whole before either
+        // replaces an earlier pair, the record last: a full disk leaves
+        // that pair as it was.
+        auto recordFile = ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey());
+        ModuleFiles::PendingWrite record(recordFile);
+        if (record.Append(std::to_string(dllInfo.dllVersion) + "|" + *sha) && backup.Close() &&
+            record.Close() && backup.Commit()) {
+            if (record.Commit()) {
+                platform::Log::Info("HotUpdate 保存NextUse成功:" + dllInfo.dllName);
+                return;
+            }
+            // No backup stays without its record.
+            ModuleFiles::Delete(backupFile);
+            ModuleFiles::Delete(recordFile);
+        }
     }
-    if (copy->stored &&
-        ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey()),
-                                 std::to_string(dllInfo.dllVersion) + "|" + copy->sha)) {
-        platform::Log::Info("HotUpdate 保存NextUse成功:" + dllInfo.dllName);
-    }
+    // Nothing arrived, a mismatch (silent) or no room to store it: the
+    // unzipped copy goes too, so that a dead or failed update holds no disk
+    // space and the next start can download it again.
+    std::error_code ec;
+    std::filesystem::remove_all(unzip, ec);
 }
 
 }  // namespace TOLVANE::HotUpdate

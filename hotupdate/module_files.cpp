@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,37 +149,6 @@ std::optional<Bytes> ReadAll(OpenFile& f) {
     return data;
 }
 
-// Where a write of `file` goes before its rename: whatever a damaged store
-// left in the way (a directory in place of the file or of its temporary) is
-// removed first, so the write can land.
-std::filesystem::path PrepareWrite(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    auto temp = file;
-    temp += ".writing";
-    if (IsDirectory(temp)) Delete(temp);
-    if (IsDirectory(file)) Delete(file);
-    return temp;
-}
-
-// Renames the finished temporary over the file; false (and logged, the
-// temporary removed) when it could not.
-bool CommitWrite(const std::filesystem::path& temp, const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (!ec) return true;
-    platform::Log::Error("HotUpdate: cannot replace " + file.string() + ": " + ec.message());
-    std::filesystem::remove(temp, ec);
-    return false;
-}
-
-// The temporary could not be written: logged and removed.
-void AbandonWrite(const std::filesystem::path& temp) {
-    platform::Log::Error("HotUpdate: cannot write " + temp.string());
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-}
-
 }  // namespace
 
 std::filesystem::path InternalFile(std::string_view name) {
@@ -212,55 +182,111 @@ std::optional<std::string> ReadRecord(const std::filesystem::path& file) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
-    auto temp = PrepareWrite(file);
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    bool ok = out && std::fwrite(data.data(), 1, data.size(), out) == data.size();
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        AbandonWrite(temp);
+PendingWrite::PendingWrite(std::filesystem::path file)
+    : file_(std::move(file)), temp_(file_.string() + ".writing") {}
+
+PendingWrite::~PendingWrite() {
+    if (out_) std::fclose(out_);
+    if (opened_ && !committed_) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+}
+
+bool PendingWrite::Fail(int error) {
+    if (!failed_)
+        platform::Log::Error("HotUpdate: cannot write " + temp_.string() + ": " +
+                             std::generic_category().message(error));
+    failed_ = true;
+    return false;
+}
+
+bool PendingWrite::Append(const std::uint8_t* data, size_t size) {
+    if (failed_ || closed_) return false;
+    if (!opened_) {
+        // Whatever a damaged store left in the way (a directory in place of
+        // the file or of its temporary) is removed first, so the write can
+        // land.
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        if (IsDirectory(temp_)) Delete(temp_);
+        if (IsDirectory(file_)) Delete(file_);
+        opened_ = true;
+        out_ = std::fopen(temp_.c_str(), "wb");
+        if (!out_) return Fail(errno);
+    }
+    if (size && std::fwrite(data, 1, size, out_) != size) return Fail(errno);
+    return true;
+}
+
+bool PendingWrite::Append(std::string_view data) {
+    return Append(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+}
+
+bool PendingWrite::Close() {
+    if (!closed_) {
+        if (!opened_) Append(nullptr, 0);
+        closed_ = true;
+        if (out_) {
+            // What the buffer still holds is written here: a full disk may
+            // show only now.
+            int result = std::fclose(out_);
+            int error = errno;
+            out_ = nullptr;
+            if (result != 0) Fail(error);
+        }
+    }
+    return !failed_;
+}
+
+bool PendingWrite::Commit() {
+    if (committed_) return true;
+    if (!Close()) return false;
+    std::error_code ec;
+    std::filesystem::rename(temp_, file_, ec);
+    if (ec) {
+        platform::Log::Error("HotUpdate: cannot replace " + file_.string() + ": " + ec.message());
         return false;
     }
-    return CommitWrite(temp, file);
+    committed_ = true;
+    return true;
+}
+
+bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
+    PendingWrite out(file);
+    out.Append(data);
+    return out.Commit();
+}
+
+std::optional<std::string> CopyDigested(const std::filesystem::path& from, PendingWrite& to) {
+    auto f = OpenRegular(from, HotUpdateInfo::maxStoredFileBytes);
+    if (!f) return std::nullopt;
+    std::vector<std::uint8_t> block(kCopyBlock);
+    Sha512 hash;
+    // An empty source still makes its (empty) copy; after a block that
+    // cannot be written the rest is only hashed (Append then does nothing).
+    to.Append(nullptr, 0);
+    while (true) {
+        ssize_t n = ReadSome(f->in.fd, block.data(), block.size());
+        // The source could not be read to its end: no digest to judge.
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        const auto size = static_cast<size_t>(n);
+        hash.Update(block.data(), size);
+        to.Append(block.data(), size);
+    }
+    return hash.Hex();
 }
 
 std::optional<DigestedCopy> CopyIfDigest(const std::filesystem::path& from,
                                          const std::filesystem::path& to,
                                          std::string_view expected) {
-    auto f = OpenRegular(from, HotUpdateInfo::maxStoredFileBytes);
-    if (!f) return std::nullopt;
-    auto temp = PrepareWrite(to);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(temp.c_str(), "wb"),
-                                                        &std::fclose);
-    bool written = out != nullptr;
-    std::vector<std::uint8_t> block(kCopyBlock);
-    Sha512 hash;
-    while (true) {
-        ssize_t n = ReadSome(f->in.fd, block.data(), block.size());
-        if (n < 0) {
-            // The source could not be read to its end: no digest to judge.
-            out.reset();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        const auto size = static_cast<size_t>(n);
-        hash.Update(block.data(), size);
-        if (written && std::fwrite(block.data(), 1, size, out.get()) != size) written = false;
-    }
-    DigestedCopy copy{hash.Hex(), false};
-    if (out && std::fclose(out.release()) != 0) written = false;
-    if (copy.sha != expected) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        return copy;
-    }
-    if (!written) {
-        AbandonWrite(temp);
-        return copy;
-    }
-    copy.stored = CommitWrite(temp, to);
+    PendingWrite out(to);
+    auto sha = CopyDigested(from, out);
+    if (!sha) return std::nullopt;
+    DigestedCopy copy{std::move(*sha), false};
+    // A copy that does not match is dropped with its temporary.
+    if (copy.sha == expected) copy.stored = out.Commit();
     return copy;
 }
 

@@ -2,12 +2,14 @@
 // File operations of the module store: whole-file reads with a sized read,
 // a copy that hashes as it reads, and writes that go to a temporary file
 // renamed over the target, so that a file is either the old one or the
-// complete new one. A stored entry that
+// complete new one, and a write that fails (a full disk) leaves nothing
+// behind. A stored entry that
 // cannot be read (missing, a directory, no permission, too large) reads as
 // none, never as an error, so that the start-up chain treats it like a bad
 // record. Main thread.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,12 +43,48 @@ struct DigestedBytes {
     std::string sha;
 };
 std::optional<DigestedBytes> ReadStoredDigested(const std::filesystem::path& file);
-// Copies a stored file to `to` block by block through a buffer of
+// A write that lands whole or not at all. The data goes to a temporary file
+// beside the target ("<file>.writing", made at the first Append; whatever a
+// damaged store left in the way is cleared then), and Commit renames it over
+// the target, which is untouched until then. A write that is not committed
+// - its data could not be written whole, or its owner gave up - removes its
+// temporary when it ends. Staging several writes before committing any lets
+// them fail together: no room for the last leaves every target as it was.
+class PendingWrite {
+  public:
+    explicit PendingWrite(std::filesystem::path file);
+    ~PendingWrite();
+    PendingWrite(const PendingWrite&) = delete;
+    PendingWrite& operator=(const PendingWrite&) = delete;
+
+    // Adds data to the temporary; false (logged once, with the reason) as
+    // soon as anything could not be written.
+    bool Append(const std::uint8_t* data, size_t size);
+    bool Append(std::string_view data);
+    bool Append(const Bytes& data) { return Append(data.data(), data.size()); }
+    // Ends the data (the temporary is closed, an empty one made when nothing
+    // was added); false (logged) when it was not written whole.
+    bool Close();
+    // Closes, then renames the temporary over the file; false (logged, the
+    // temporary removed) when the data or the rename failed.
+    bool Commit();
+
+  private:
+    bool Fail(int error);
+    std::filesystem::path file_, temp_;
+    std::FILE* out_ = nullptr;
+    bool opened_ = false, failed_ = false, closed_ = false, committed_ = false;
+};
+
+// Copies a stored file into `to` block by block through a buffer of
 // kCopyBlock bytes, taking its SHA-512 digest on the way, so that memory
-// stays bounded whatever the file's size. The copy replaces `to` (as
-// WriteAtomic) only when the digest equals `expected`; otherwise `to` is left
-// as it was. None when the file cannot be read as for ReadStored.
+// stays bounded whatever the file's size; `to` is not committed. The digest,
+// or none when the file cannot be read as for ReadStored (or not to its end).
 inline constexpr size_t kCopyBlock = size_t{256} << 10;
+std::optional<std::string> CopyDigested(const std::filesystem::path& from, PendingWrite& to);
+// CopyDigested to `to`, which the copy replaces (as WriteAtomic) only when
+// the digest equals `expected`; otherwise `to` is left as it was. None when
+// the file cannot be read as for ReadStored.
 struct DigestedCopy {
     std::string sha;
     bool stored = false;  // the digest matched and `to` now holds the copy
@@ -56,8 +94,9 @@ std::optional<DigestedCopy> CopyIfDigest(const std::filesystem::path& from,
                                          std::string_view expected);
 // A record's text, or none when it cannot be read as above.
 std::optional<std::string> ReadRecord(const std::filesystem::path& file);
-// Writes data whole, replacing a file or a directory in the way; false (and
-// logged) when it could not be written.
+// Writes data whole (a PendingWrite committed at once), replacing a file or
+// a directory in the way; false (and logged) when it could not be written,
+// the file then being as it was.
 bool WriteAtomic(const std::filesystem::path& file, std::string_view data);
 bool WriteAtomic(const std::filesystem::path& file, const Bytes& data);
 // Removes whatever is at the path, a directory with its content included;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -153,7 +154,9 @@ void ExceptionManager::AddExceptionMessage(const std::string& condition,
     // Past the filtered limit, an entry that the filter will catch does nothing.
     if (filteredCount >= maxMessageCount && Fileter(condition + "\n" + stackTrace)) return;
 
-    ++_exceptionCount;
+    // The number stops at the largest int rather than wrapping to a negative
+    // one (a counter file can hold any number up to it).
+    if (_exceptionCount < std::numeric_limits<int>::max()) ++_exceptionCount;
     SetDataNum(_exceptionCount);
 
     contentStr = "release \n";
@@ -179,11 +182,11 @@ void ExceptionManager::AddExceptionMessage(const std::string& condition,
         ++filteredCount;
         return;
     }
+    // The report counts before its file is written, so that a folder that
+    // takes no file or a failing upload cannot lift the limit of the run.
+    ++messageCount;
     const std::string path = GetLastestFilePath();
     WriteFile(path, contentStr);
-    // The file counts once it is written, so that a failing upload cannot
-    // let report files pile up past the limit.
-    ++messageCount;
     QXSDK::uploadFirebaseExceptionFile(_gameName, path);
 }
 

@@ -4,10 +4,11 @@
 // "exceptionCount.dat", builds a report text, sends it as the analytics event
 // "kvt_game_exception" (in pieces of 1000 characters, at most 10) and, unless
 // the report matches a filter, writes it to a report file in the "Exception"
-// folder and hands the file to the SDK for upload. At most 20 report files
-// are written per run (a file counts once written, whether or not its upload
-// then fails); filtered reports have a limit of their own, so that a
-// repeating filtered error cannot send an event for every entry. Creating the
+// folder and hands the file to the SDK for upload. At most 20 such reports
+// are made per run (a report counts whether or not its file can be written
+// or its upload succeeds); filtered reports have a limit of their own, so
+// that a repeating filtered error cannot send an event for every entry. The
+// report number stops at the largest int, never wrapping. Creating the
 // singleton does all the set-up (Init): the report folder is emptied and the
 // engine's log-message hook subscribed.
 //
@@ -37,7 +38,8 @@ class ExceptionManager : public QXGameFramework::Core::MonoSingleton<ExceptionMa
 
     // The report text being built.
     std::string contentStr = "release \n";
-    // Report files written in this run, and their limit.
+    // Unfiltered reports made in this run (their files written or not), and
+    // their limit.
     int messageCount = 0;
     int maxMessageCount = 20;
     // Filtered reports sent in this run; they stop at the same limit.

@@ -84,6 +84,9 @@ TEST_F(ExceptionManagerTest, TheStoredNumberGivesTheNextReportNumber) {
                                            {"abc", "abc", 2},
                                            {"empty", "", 2},
                                            {"overflow", "99999999999", 2},
+                                           {"one below the largest", "2147483646", 2147483647},
+                                           // The number stays at the top, never wrapping.
+                                           {"the largest", "2147483647", 2147483647},
                                            {"missing", std::nullopt, 2}}) {
         SCOPED_TRACE(c.name);
         fs::remove(Counter());
@@ -237,6 +240,19 @@ TEST_F(ExceptionManagerTest, FailingUploadsStillStopAtTwentyFiles) {
     EXPECT_EQ(ReportFiles().size(), 20u);
     EXPECT_EQ(Events().size(), 20u);
     EXPECT_EQ(qxtest::ReadFile(Counter()), "21");
+}
+
+TEST_F(ExceptionManagerTest, ReportsWhoseFilesCannotBeWrittenStillStopAtTwenty) {
+    // A regular file in place of the report folder: no report file can be
+    // written, yet each report counts toward the limit of the run.
+    qxtest::WriteFile(Reports(), "not a folder");
+    auto& manager = Start();
+    for (int i = 0; i < 60; ++i) platform::Log::Error("error " + std::to_string(i));
+    EXPECT_EQ(Events().size(), 20u);
+    EXPECT_EQ(qxtest::ReadFile(Counter()), "21");
+    EXPECT_EQ(manager.messageCount, 20);
+    EXPECT_EQ(Uploads(), 0u);
+    EXPECT_EQ(qxtest::ReadFile(Reports()), "not a folder");
 }
 
 TEST_F(ExceptionManagerTest, FilteredReportsStopAtTheirOwnLimit) {
