@@ -13,7 +13,8 @@
 //                   (2000) when the sent opVersion is at least the server's,
 //                   which becomes the sent one + 1 (the client counts the
 //                   attempt the same way); else 3010 with the server's record.
-//                   An unknown uuid answers 4041.
+//                   An unknown uuid answers 4041; an opVersion at the largest
+//                   64-bit value, which cannot be raised, 5000.
 //   PUT    /merge   {"use": record, "deprecated": record|null}: the "use"
 //                   record becomes the data of its player (its opVersion is
 //                   taken over); a deprecated player of another uuid is
@@ -45,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -452,6 +454,8 @@ class GameServer {
             return {5000, "opVersion missing", nullptr};
         long long sent = op->get<long long>();
         if (sent < p->opVersion) return {3010, "version low", RecordOf(*p)};
+        if (sent == std::numeric_limits<long long>::max())
+            return {5000, "opVersion cannot be raised", nullptr};
         for (auto& [key, value] : body.items())
             if (key != "uuid" && key != "opVersion" && key != "playerId") p->data[key] = value;
         p->opVersion = sent + 1;

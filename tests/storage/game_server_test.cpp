@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -181,6 +182,35 @@ TEST(GameServerTest, RefusedAndOversizedRequestsAreNotKept) {
         }
     }
     EXPECT_EQ(server.PlayerCount(), 1u);
+}
+
+// An upload is taken when its op version is at least the server's, which
+// becomes the sent one + 1; one at the largest 64-bit value cannot be raised
+// and is refused, the stored count never wraps.
+TEST(GameServerTest, UploadOpVersions) {
+    qxtest::TempDir dir;
+    qxtools::GameServer server({.database = dir.path() / "game.db", .token = kToken});
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    httplib::Client client("127.0.0.1", server.port());
+    struct Case {
+        long long stored, sent;
+        int code;
+        long long after;
+    };
+    const std::vector<Case> cases = {
+        {5, 4, 3010, 5},          {5, 5, 2000, 6},
+        {5, 9, 2000, 10},         {kMax - 1, kMax - 1, 2000, kMax},
+        {kMax, kMax, 5000, kMax}, {5, kMax, 5000, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " " + std::to_string(c.sent));
+        server.PutPlayer("u-1", "100001", "dev-1", "", c.stored);
+        qxtools::GameServer::Json body = {{"uuid", "u-1"}, {"opVersion", c.sent}, {"coins", 1}};
+        auto answer = client.Put("/user", {{"Token", kToken}}, body.dump(), "application/json");
+        ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+        EXPECT_EQ(qxtools::GameServer::Json::parse(answer->body).at("Code"), c.code);
+        EXPECT_EQ(server.Player("u-1").at("opVersion"), c.after);
+    }
 }
 
 // A chunked body is refused with 413 once it passes the budget: the server
