@@ -80,6 +80,14 @@ std::int64_t DataSyncCommon::OpVersionOf(const JsonValue& record) {
     return record.at("opVersion").get<std::int64_t>();
 }
 
+std::int64_t DataSyncCommon::NextOpVersion(std::int64_t opVersion) {
+    if (opVersion == std::numeric_limits<std::int64_t>::max())
+        throw std::overflow_error(
+            "The opVersion is at the largest 64-bit value and cannot count another upload; "
+            "nothing is sent");
+    return opVersion + 1;
+}
+
 std::vector<JsonMap> DataSyncCommon::CrashRecords(const JsonValue& result) {
     if (!result.is_array()) throw std::runtime_error("An account-crash reply holds no records");
     std::vector<JsonMap> records;

@@ -14,7 +14,10 @@
 // reply with Code::CLIENT_ERROR and the error's text.
 //
 // Uploads: one in flight at most; each attempt raises the stored "opVersion"
-// by one before it is sent (the value sent is the one before). A success
+// by one before it is sent (the value sent is the one before). At the largest
+// 64-bit value the count stops: an attempt it cannot count is not sent and
+// its task fails, so the count never wraps to a value that any server record
+// would outrank at the next login. A success
 // clears the tag of each key sent whose value is still the one sent, so a
 // key written again meanwhile goes out with the next upload; after a Reset or
 // Clear during the upload no tag is cleared at all. The send routine catches
@@ -86,6 +89,9 @@ struct DataSyncCommon {
     static void CheckRecord(const JsonValue& record, bool withOpVersion);
     // The record's "opVersion" (checked by CheckRecord).
     static std::int64_t OpVersionOf(const JsonValue& record);
+    // The op version after one more upload attempt; raises
+    // std::overflow_error when it cannot be raised any further.
+    static std::int64_t NextOpVersion(std::int64_t opVersion);
     // The records of an account-crash reply; raises unless the payload is an
     // array of objects.
     static std::vector<JsonMap> CrashRecords(const JsonValue& result);
@@ -495,7 +501,8 @@ class DataSync : public std::enable_shared_from_this<DataSync<T>> {
                 if (!map.empty()) {
                     SetUpdateData(map);
                     auto sentOp = map.at(std::string(OP_VERSION_KEY)).template As<std::int64_t>();
-                    Store().Set(std::string(OP_VERSION_KEY), *sentOp + 1, false);
+                    Store().Set(std::string(OP_VERSION_KEY), DataSyncCommon::NextOpVersion(*sentOp),
+                                false);
                     auto reply = SendRequestAsync<JsonMap>(UPDATE_PATH, NetMethod::PUT,
                                                            DataSyncCommon::ToJson(map));
                     if (!reply->IsDone()) co_yield reply;
@@ -524,7 +531,7 @@ class DataSync : public std::enable_shared_from_this<DataSync<T>> {
                 // still current unless something wrote it since.
                 ValueMap sent = updateData;
                 auto& op = sent[std::string(OP_VERSION_KEY)];
-                op = *op.template As<std::int64_t>() + 1;
+                op = DataSyncCommon::NextOpVersion(*op.template As<std::int64_t>());
                 Store().RemoveUpdateKeyIfSame(sent);
             }
             response.Result = DataSyncCommon::ToJsonMap(updateData);

@@ -1,5 +1,6 @@
 // A local content-delivery endpoint for the demo: serves a folder over HTTP on
-// 127.0.0.1. Prints the port it listens on, then serves until stopped.
+// 127.0.0.1, with single and multiple byte ranges. Prints the port it listens
+// on, then serves until stopped.
 //
 //   qx-cdn-server --root DIR [--port N] [--port-file FILE]
 
@@ -43,6 +44,17 @@ int main(int argc, char** argv) {
         std::cerr << "qx-cdn-server: cannot serve " << root << "\n";
         return 1;
     }
+    // The library answers a range with the end it was asked for even when
+    // that lies past the last byte ("bytes 299990-999999/300000" for a file
+    // of 300,000 bytes), while it sends only the bytes there are. So each
+    // range's end is cut to the file's last byte here, after the file has
+    // been read and before the library applies the ranges to it; a range
+    // that starts past the end stays as asked (416).
+    server.set_file_request_handler([](const httplib::Request& req, httplib::Response& res) {
+        const auto size = static_cast<ssize_t>(res.body.size());
+        for (auto& [first, last] : const_cast<httplib::Request&>(req).ranges)
+            if (first >= 0 && first < size && last >= size) last = size - 1;
+    });
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::fprintf(stderr, "[cdn] %s %s -> %d\n", req.method.c_str(), req.path.c_str(),
                      res.status);

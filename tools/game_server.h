@@ -13,7 +13,8 @@
 //                   (2000) when the sent opVersion is at least the server's,
 //                   which becomes the sent one + 1 (the client counts the
 //                   attempt the same way); else 3010 with the server's record.
-//                   An unknown uuid answers 4041.
+//                   An unknown uuid answers 4041; an opVersion at the largest
+//                   64-bit value, which cannot be raised, 5000.
 //   PUT    /merge   {"use": record, "deprecated": record|null}: the "use"
 //                   record becomes the data of its player (its opVersion is
 //                   taken over); a deprecated player of another uuid is
@@ -23,21 +24,29 @@
 // Every request must carry the "Token" header with the server's token: one
 // without it is answered HTTP 401 from its headers alone, its body never
 // read, and is not recorded. A body longer than maxBodyBytes is refused with
-// HTTP 413 (and not recorded either) once it passes the budget. Accepted
+// HTTP 413 (and not recorded either): from its headers when its declared
+// length is longer, else (chunked, or without a length) as soon as the bytes
+// read pass the budget; nothing past it is read. A header block longer than
+// maxHeaderBytes is answered 431, one not complete within headerTimeout 408,
+// and a client slow with its headers keeps no other waiting
+// (HeaderGateServer). Accepted
 // requests are recorded (method, target with its query, body, Content-Type
 // and User-Agent; never the token itself) in memory and in the table
 // "requests". A scripted fault answers the next accepted requests to a path
 // with a fixed HTTP status.
 //
 // Header-only, so that test programs can run it in-process. Threading: the
-// HTTP server's threads serve requests; every public method may be called
-// from any thread (one lock guards the database and the records).
+// HTTP server's threads serve requests (HeaderGateServer); every public
+// method may be called from any thread (one lock guards the database and the
+// records).
 
 #include <httplib.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +58,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tools/header_gate_server.h"
 
 namespace qxtools {
 
@@ -62,6 +73,10 @@ class GameServer {
         int port = 0;  // 0: an ephemeral port
         // The longest request body read; a player's record is a few KiB.
         size_t maxBodyBytes = size_t{4} << 20;
+        // The longest header block read (request line and headers).
+        size_t maxHeaderBytes = size_t{64} << 10;
+        // The time a client has to send its whole header block.
+        std::chrono::milliseconds headerTimeout{10000};
     };
 
     struct Request {
@@ -80,44 +95,54 @@ class GameServer {
         int count = 1;  // requests it answers; -1: every one
     };
 
-    explicit GameServer(Options options) : options_(std::move(options)) {
+    explicit GameServer(Options options)
+        : options_(std::move(options)),
+          server_({.maxHeaderBytes = options_.maxHeaderBytes,
+                   .headerTimeout = options_.headerTimeout}) {
         OpenDatabase();
-        // One request per connection: a kept-alive connection would hold
-        // Stop() up for the keep-alive time-out.
-        server_.set_keep_alive_max_count(1);
+        // The library's own limit on a declared length, behind the check below.
         server_.set_payload_max_length(options_.maxBodyBytes);
-        // The token is checked on the headers, before any body is read; a
-        // client that waits for "100 Continue" is refused before it sends one.
+        // The token and a declared length are checked on the headers, before
+        // any body is read; a client that waits for "100 Continue" is refused
+        // before it sends one.
         server_.set_expect_100_continue_handler(
-            [this](const httplib::Request& q, httplib::Response& r) {
-                if (TokenOk(q)) return 100;
-                Refuse(r);
-                return 401;
-            });
+            [this](const httplib::Request& q, httplib::Response& r) { return Admit(q, r); });
         server_.set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
-            if (TokenOk(q)) return httplib::Server::HandlerResponse::Unhandled;
-            Refuse(r);
-            return httplib::Server::HandlerResponse::Handled;
+            return Admit(q, r) == 100 ? httplib::Server::HandlerResponse::Unhandled
+                                      : httplib::Server::HandlerResponse::Handled;
         });
-        server_.Post("/login", [this](const httplib::Request& q, httplib::Response& r) {
-            Serve(q, r, &GameServer::Login);
-        });
-        server_.Put("/user", [this](const httplib::Request& q, httplib::Response& r) {
-            Serve(q, r, &GameServer::Upload);
-        });
-        server_.Put("/merge", [this](const httplib::Request& q, httplib::Response& r) {
-            Serve(q, r, &GameServer::Merge);
-        });
-        server_.Delete("/user", [this](const httplib::Request& q, httplib::Response& r) {
-            Serve(q, r, &GameServer::Remove);
-        });
-        auto other = [this](const httplib::Request& q, httplib::Response& r) {
-            Record(q);
+        // Every method with a body reads it here, under the budget (the
+        // library would read a chunked body, or one without a length, whole).
+        using Reader = httplib::ContentReader;
+        server_.Post("/login",
+                     [this](const httplib::Request& q, httplib::Response& r, const Reader& read) {
+                         Serve(q, r, read, &GameServer::Login);
+                     });
+        server_.Put("/user",
+                    [this](const httplib::Request& q, httplib::Response& r, const Reader& read) {
+                        Serve(q, r, read, &GameServer::Upload);
+                    });
+        server_.Put("/merge",
+                    [this](const httplib::Request& q, httplib::Response& r, const Reader& read) {
+                        Serve(q, r, read, &GameServer::Merge);
+                    });
+        server_.Delete("/user",
+                       [this](const httplib::Request& q, httplib::Response& r, const Reader& read) {
+                           Serve(q, r, read, &GameServer::Remove);
+                       });
+        auto other = [this](const httplib::Request& q, httplib::Response& r, const Reader& read) {
+            auto body = ReadBody(q, r, read);
+            if (!body) return;
+            Record(q, *body);
             r.status = 404;
         };
-        server_.Get(".*", other);
+        server_.Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
+            Record(q, q.body);
+            r.status = 404;
+        });
         server_.Post(".*", other);
         server_.Put(".*", other);
+        server_.Patch(".*", other);
         server_.Delete(".*", other);
         port_ = options_.port
                     ? (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1)
@@ -287,18 +312,59 @@ class GameServer {
     bool TokenOk(const httplib::Request& q) const {
         return !options_.token.empty() && q.get_header_value("Token") == options_.token;
     }
-    static void Refuse(httplib::Response& r) {
-        r.status = 401;
-        r.set_content("{\"Code\":401,\"Message\":\"bad token\"}", "application/json");
+    // 100 for a request that may go on; else the refusal's status, with its
+    // answer in r.
+    int Admit(const httplib::Request& q, httplib::Response& r) const {
+        if (!TokenOk(q)) {
+            r.status = 401;
+            r.set_content("{\"Code\":401,\"Message\":\"bad token\"}", "application/json");
+        } else if (q.has_header("Content-Length") &&
+                   q.get_header_value<uint64_t>("Content-Length") > options_.maxBodyBytes) {
+            TooLarge(r);
+        } else {
+            return 100;
+        }
+        return r.status;
+    }
+    static void TooLarge(httplib::Response& r) {
+        r.status = 413;
+        r.set_content("{\"Code\":413,\"Message\":\"body too large\"}", "application/json");
+    }
+    // The request's body, read up to the budget; nullopt (with the answer in
+    // r) when it passes the budget or cannot be read. Nothing past the budget
+    // is read.
+    std::optional<std::string> ReadBody(const httplib::Request& q, httplib::Response& r,
+                                        const httplib::ContentReader& read) const {
+        std::string body;
+        bool over = false;
+        auto take = [&](const char* data, size_t n) {
+            if (n > options_.maxBodyBytes - body.size()) {
+                over = true;
+                return false;
+            }
+            body.append(data, n);
+            return true;
+        };
+        bool ok = q.is_multipart_form_data()
+                      ? read([](const httplib::MultipartFormData&) { return true; }, take)
+                      : read(take);
+        if (ok) return body;
+        if (over || r.status == 413) {
+            TooLarge(r);
+        } else {
+            r.status = 400;
+            r.set_content("{\"Code\":400,\"Message\":\"body cannot be read\"}", "application/json");
+        }
+        return std::nullopt;
     }
     // Only accepted requests come here.
-    void Record(const httplib::Request& q) {
+    void Record(const httplib::Request& q, const std::string& body) {
         std::lock_guard lock(mutex_);
-        requests_.push_back({q.method, q.path, q.target, q.body, q.get_header_value("Content-Type"),
+        requests_.push_back({q.method, q.path, q.target, body, q.get_header_value("Content-Type"),
                              q.get_header_value("User-Agent"), true});
         try {
             Run("INSERT INTO requests(method, target, body, tokenOk) VALUES(?1, ?2, ?3, ?4)",
-                {q.method, q.target, q.body, "1"});
+                {q.method, q.target, body, "1"});
         } catch (const std::exception&) {
             // The record in memory is enough when the file is unwritable.
         }
@@ -313,14 +379,17 @@ class GameServer {
     }
 
     // Reached only with the right token (the pre-routing check refuses the rest).
-    void Serve(const httplib::Request& q, httplib::Response& r, Handler handler) {
-        Record(q);
+    void Serve(const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& read,
+               Handler handler) {
+        auto text = ReadBody(q, r, read);
+        if (!text) return;
+        Record(q, *text);
         if (auto fault = TakeFault(q.path)) {
             r.status = fault->status;
             r.set_content(fault->body, "application/json");
             return;
         }
-        Json body = Json::parse(q.body, nullptr, false);
+        Json body = Json::parse(*text, nullptr, false);
         if (body.is_discarded() || !body.is_object()) {
             r.status = 400;
             r.set_content("{\"Code\":400,\"Message\":\"body is not a JSON object\"}",
@@ -385,6 +454,8 @@ class GameServer {
             return {5000, "opVersion missing", nullptr};
         long long sent = op->get<long long>();
         if (sent < p->opVersion) return {3010, "version low", RecordOf(*p)};
+        if (sent == std::numeric_limits<long long>::max())
+            return {5000, "opVersion cannot be raised", nullptr};
         for (auto& [key, value] : body.items())
             if (key != "uuid" && key != "opVersion" && key != "playerId") p->data[key] = value;
         p->opVersion = sent + 1;
@@ -425,7 +496,7 @@ class GameServer {
     }
 
     Options options_;
-    httplib::Server server_;
+    HeaderGateServer server_;
     std::thread thread_;
     int port_ = 0;
     sqlite3* db_ = nullptr;

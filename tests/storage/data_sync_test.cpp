@@ -15,6 +15,7 @@
 #include <chrono>
 #include <clocale>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -466,6 +467,47 @@ TEST_F(DataSyncTest, UploadOutcomesAndOpVersion) {
     auto count = server_.RequestsFor("PUT", "/user").size();
     Await(sync->FlushAsync());
     EXPECT_EQ(server_.RequestsFor("PUT", "/user").size(), count);
+}
+
+// The op version near the largest 64-bit value: a server's INT64_MAX - 1 is
+// taken over and counted up to INT64_MAX by the next attempt, and there the
+// count stops: an upload whose attempt cannot be counted is not sent, its
+// keys stay tagged, and a later login with an older server record keeps the
+// local data.
+TEST_F(DataSyncTest, TheOpVersionStopsAtTheLargestValue) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    server_.PutPlayer("u-1", "100007", "dev-1", "", kMax - 1, Json{{"coins", 9}});
+    auto sync = MakeSync({server_.Url()});
+    Login(*sync);
+    ASSERT_EQ(loginOk_.size(), 1u);
+    EXPECT_EQ(loginOk_[0].Code, Code::VERSION_LOW);
+    EXPECT_EQ(sync->GetLong("opVersion"), kMax - 1);
+
+    server_.SetFault("/user", {.status = 500, .body = "{}", .count = -1});
+    sync->Update("coins", std::int64_t{42});
+    Await(sync->FlushAsync());
+    ASSERT_EQ(updateFail_.size(), 1u);
+    EXPECT_EQ(updateFail_[0].Result.at("opVersion"), kMax - 1);
+    EXPECT_EQ(sync->GetLong("opVersion"), kMax);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto error = AwaitError(sync->FlushAsync());
+        EXPECT_NE(error.find("opVersion"), std::string::npos) << error;
+        EXPECT_EQ(sync->GetLong("opVersion"), kMax);
+        EXPECT_FALSE(sync->IsUpdating());
+    }
+    EXPECT_EQ(server_.RequestsFor("PUT", "/user").size(), 1u);
+    EXPECT_EQ(updateFail_.size(), 1u);
+    EXPECT_EQ(sync->Storage()->GetUpdate().count("coins"), 1u);
+
+    // No server record is newer than the local count now.
+    server_.PutPlayer("u-1", "100007", "dev-1", "", 5, Json{{"coins", 7}});
+    loginOk_.clear();
+    Login(*sync);
+    ASSERT_EQ(loginOk_.size(), 1u);
+    EXPECT_EQ(loginOk_[0].Code, Code::SUCCESS);
+    EXPECT_EQ(sync->GetLong("coins"), 42);
+    EXPECT_EQ(sync->GetLong("opVersion"), kMax);
 }
 
 // Writes while an upload is in flight (the reply is only read at the next
