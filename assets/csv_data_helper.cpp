@@ -162,8 +162,9 @@ platform::mvvm::Task<std::shared_ptr<CSVTable>> CSVDataHelper::LoadFromAddressab
         error = std::make_exception_ptr(std::runtime_error("no text asset at " + fileName));
     platform::Addressables::Release(handle);
     if (error) std::rethrow_exception(error);
-    // A text the parser refuses (logged by the parser) completes with no
-    // table, as the parser gives none.
+    // A text the parser refuses with its own line (too short) completes with
+    // no table; an error the parser raises (a line with more cells than the
+    // header) faults the task.
     std::shared_ptr<CSVTable> table = CSVTable::CreateTable(fileName, text);
     co_return table;
 }

@@ -9,9 +9,11 @@
 // byte-order mark is kept and reaches the parser. Tables inside archives,
 // resources and addressable assets are plain text.
 //
-// The table parser logs its own refusals. Of the two file loads, the one by
-// folder and name also logs any other failure of the parse; the one by full
-// path returns nothing without a line. A file is read once, under the size
+// The table parser logs its own refusals and raises on a line with more
+// cells than the header. Of the two file loads, the one by folder and name
+// logs what the parse raises and returns nothing; the one by full path returns
+// nothing without a line. The resource and archive loads log it too; the
+// addressable load faults with it. A file is read once, under the size
 // budget AssetSettings::maxTableBytes; a larger one is not read and gives
 // nothing, with a "Load err" line. A table name (the name of Load by folder
 // and of Save) is joined to the folder, so it may name a sub-folder; an
@@ -56,8 +58,9 @@ class CSVDataHelper : public QXGameFramework::Core::MonoSingleton<CSVDataHelper>
                                                   const std::string& objectName, bool ifCache);
 
     // Completes with the table of the addressable text asset at address
-    // fileName, or with null when the parser refuses the text; faults when
-    // the load fails. The load handle is released on every path.
+    // fileName, or with null when the parser refuses the text with its own
+    // line; faults when the load fails or the parser raises. The load handle
+    // is released on every path.
     platform::mvvm::Task<std::shared_ptr<CSVTable>> LoadFromAddressable(std::string fileName);
 
   private:

@@ -48,34 +48,26 @@ platform::Routine MultiABMgr::Load(std::string abName, DelegateLoadComplete call
         if (_Disposed) co_return;  // released meanwhile: load nothing more
     }
 
+    std::shared_ptr<SingleABLoader> loader;
     if (auto own = _LoaderByABName.find(abName); own != _LoaderByABName.end()) {
-        auto loader = own->second;
-        if (loader->IsOpening()) {
-            // A first open is in flight: it tells of the archive; this
-            // request hears of it once it has ended.
-            while (loader->IsOpening()) co_yield nullptr;
-            if (loader->IsOpen()) OnSingleABLoaded(abName);
-        } else {
-            // Open or failed: the loader's open runs again. On an open
-            // archive the engine refuses the second open; the loader logs it,
-            // keeps its cache and calls nothing.
-            co_yield loader->LoadAssetBundleLocalAsync();
-        }
-        co_return;
-    }
-    if (ABInfo::HasInstance() && ABInfo::GetInstance()->AllLoadBundle.contains(abName)) {
+        // This group's loader, open, failed or still opening: its open runs
+        // again. The engine refuses a second open of an archive it holds, so
+        // the loader logs the refusal, keeps its cache and calls nothing.
+        loader = own->second;
+    } else if (ABInfo::HasInstance() && ABInfo::GetInstance()->AllLoadBundle.contains(abName)) {
         // Opened (or being opened) by another group: this group cannot load
         // from it, so nothing is created and nothing is told; one frame.
         co_yield nullptr;
         co_return;
+    } else {
+        std::weak_ptr<MultiABMgr> group = self;
+        loader = std::make_shared<SingleABLoader>(abName, [group](const std::string& name) {
+            if (auto g = group.lock()) g->OnSingleABLoaded(name);
+        });
+        _LastSingleABLoader = loader;
+        _LoaderByABName[abName] = loader;
+        ABInfo::GetInstance()->AllLoadBundle[abName] = loader;
     }
-    std::weak_ptr<MultiABMgr> group = self;
-    auto loader = std::make_shared<SingleABLoader>(abName, [group](const std::string& name) {
-        if (auto g = group.lock()) g->OnSingleABLoaded(name);
-    });
-    _LastSingleABLoader = loader;
-    _LoaderByABName[abName] = loader;
-    ABInfo::GetInstance()->AllLoadBundle[abName] = loader;
     co_yield loader->LoadAssetBundleLocalAsync();
     if (_Disposed && loader->IsOpen()) {
         // The group was released while this archive was opening: release it

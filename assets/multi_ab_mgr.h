@@ -7,13 +7,13 @@
 // their dependencies). Texts are logged at error level after the full type
 // name.
 //
-// Asking again for an archive the group has open runs that loader's open
-// again, which the engine refuses (logged by the loader, nothing called); a
-// request made while the group's first open is in flight is told once that
-// open has succeeded. An archive that another group has open (or is opening)
-// costs one frame, creates nothing and calls nothing. Once the group is
-// released, loads still running through it stop, call nothing and release
-// what they were opening.
+// Asking again for an archive the group has a loader for runs that loader's
+// open again, also while the group's first open is still running: the engine
+// refuses a second open of an archive it holds (logged by the loader, nothing
+// called), and only the open that succeeds is told. An archive that another
+// group has open (or is opening) costs one frame, creates nothing and calls
+// nothing. Once the group is released, loads still running through it stop,
+// call nothing and release what they were opening.
 //
 // Threading: main thread. Groups are shared (std::shared_ptr); a running
 // load keeps its group alive.

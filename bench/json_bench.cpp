@@ -6,6 +6,12 @@
 // the same values. Each figure is the median of paired runs (project and peer
 // alternating).
 //
+// Hostile texts follow: a brace and 4,000,000 commas, 2,000,000 nested
+// brackets, 1 MB of nested {"a": members. Each is read or refused; its time
+// is set against a read of as many bytes of the compact document (from the
+// parse row above), and the peak memory its parse adds against the text's
+// own size.
+//
 // Usage: json_bench [--runs=N] (google-benchmark flags are accepted and ignored).
 
 #include <benchmark/benchmark.h>
@@ -20,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "bench_summary.h"
 #include "core/json_parsing_object.h"
 
@@ -107,6 +114,55 @@ size_t FormatBlanks(const nlohmann::json& value) {
     return blanks;
 }
 
+// The peak resident memory `work` adds, in MiB; -1 where the kernel does not
+// reset the peak.
+template <class F>
+double PeakGrowthMiB(F&& work) {
+    if (!qxbench::ResetPeak()) return -1;
+    const long base = qxbench::StatusKiB("VmRSS");
+    work();
+    const long peak = qxbench::StatusKiB("VmHWM");
+    return base < 0 || peak < 0 ? -1 : static_cast<double>(peak - base) / 1024.0;
+}
+
+// Reads or refuses one hostile text, and reports its time against a read of
+// as many bytes of the document (`msPerByte`) and its peak memory against
+// the text's size.
+void ReportHostile(const std::string& label, const std::string& text, double msPerByte,
+                   int runs) {
+    bool refused = false;
+    auto parse = [&] {
+        try {
+            Json::JsonProperty property(text);
+            benchmark::DoNotOptimize(property);
+            refused = false;
+        } catch (const std::invalid_argument&) {
+            refused = true;
+        }
+    };
+    parse();
+    std::vector<double> times;
+    std::vector<double> peaks;
+    for (int r = 0; r < runs; ++r) {
+        times.push_back(Millis(parse));
+        peaks.push_back(PeakGrowthMiB(parse));
+    }
+    const std::string work = "JSON hostile, " + label + (refused ? " (refused)" : " (read)");
+    qxbench::Report(work + ": time vs as many bytes of the document",
+                    qxbench::Figure(qxbench::Median(times), "ms"),
+                    qxbench::Figure(msPerByte * static_cast<double>(text.size()), "ms"),
+                    qxbench::Median(times) / (msPerByte * static_cast<double>(text.size())),
+                    "at most 1.5x");
+    const double peak = qxbench::Median(peaks);
+    const double textMiB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    if (peak >= 0) {
+        qxbench::Report(work + ": peak memory vs the text", qxbench::Figure(peak, "MiB"),
+                        qxbench::Figure(textMiB, "MiB"), peak / textMiB, "at most 1.0x");
+    } else {
+        std::printf("%s: the kernel does not reset the peak here\n", work.c_str());
+    }
+}
+
 int RunsFrom(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0) return std::max(5, std::atoi(argv[i] + 7));
@@ -132,6 +188,7 @@ int main(int argc, char** argv) {
     std::printf("JSON document: %.1f MB indented, %.1f MB compact\n", indented.size() / 1e6,
                 compact.size() / 1e6);
 
+    double msPerByte = 0;
     for (const auto& [label, text] :
          {std::pair<const char*, const std::string*>{"indented", &indented},
           {"compact", &compact}}) {
@@ -146,7 +203,19 @@ int main(int argc, char** argv) {
                 benchmark::DoNotOptimize(json);
             });
         ReportPair(std::string("JSON parse, 5 MB ") + label + " (vs nlohmann-json)", parse);
+        if (text == &compact) {
+            msPerByte = qxbench::Median(parse.project) / static_cast<double>(compact.size());
+        }
     }
+
+    std::string objects;
+    for (int i = 0; i < 200000; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(200000, '}');
+    ReportHostile("{ + 4,000,000 commas + }", "{" + std::string(4000000, ',') + "}", msPerByte,
+                  runs);
+    ReportHostile("2,000,000 nested brackets",
+                  std::string(2000000, '[') + std::string(2000000, ']'), msPerByte, runs);
+    ReportHostile("1 MB of nested {\"a\": members", objects, msPerByte, runs);
 
     // Both sides write a document read from the same text at the same point,
     // so that neither tree lies in fresher memory than the other.

@@ -259,7 +259,8 @@ std::unique_ptr<BasicCsvTable<Policy>> BasicCsvTable<Policy>::CreateTable(
         }
         if (blank) continue;
         if (cells.size() > keys->size()) {
-            // A cell without a column: the table is refused as a whole.
+            // A cell without a column: the table is refused as a whole (the
+            // policy raises, or logs and no table is made).
             Policy::OverlongLine(tableName, li + 1, cells.size(), keys->size());
             return nullptr;
         }

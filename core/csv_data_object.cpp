@@ -1,5 +1,6 @@
 #include "core/csv_data_object.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "core/extensions.h"
@@ -51,9 +52,10 @@ void CSVPolicy::DuplicateColumn(std::string_view table, std::string_view column)
 
 void CSVPolicy::OverlongLine(std::string_view table, size_t lineNumber, size_t cells,
                              size_t headerCells) {
-    platform::Log::Error(Join({"CreateTable ", table, " line ", std::to_string(lineNumber), " has ",
-                               std::to_string(cells), " cells, more than the header's ",
-                               std::to_string(headerCells), "; no table is created"}));
+    throw std::invalid_argument(
+        Join({"CreateTable ", table, " line ", std::to_string(lineNumber), " has ",
+              std::to_string(cells), " cells, more than the header's ", std::to_string(headerCells),
+              "; no table is created"}));
 }
 
 void CSVPolicy::MissingRecord(std::string_view table, std::string_view key) {

@@ -27,8 +27,10 @@ struct CSVPolicy {
     static void TooFewLines(std::string_view table);
     static void DuplicateHeader(std::string_view table, std::string_view column);
     static void DuplicateColumn(std::string_view table, std::string_view column);
-    static void OverlongLine(std::string_view table, size_t lineNumber, size_t cells,
-                             size_t headerCells);
+    // A line with more cells than the header ends the parse: raises
+    // std::invalid_argument with the table, the line and both counts.
+    [[noreturn]] static void OverlongLine(std::string_view table, size_t lineNumber, size_t cells,
+                                          size_t headerCells);
     static void MissingRecord(std::string_view table, std::string_view key);
     static void DeleteMissing(std::string_view table, std::string_view key);
     static void AddKeyMismatch(std::string_view table, std::string_view key, std::string_view id);

@@ -3,7 +3,9 @@
 // from CSV text with CreateTable (at least three non-empty lines: header, and
 // for the system's tables a type line and data) and written back with
 // GetContent. Errors are logged at error level through the platform log; a
-// refused text gives no table (null).
+// refused text gives no table (null), except a line with more cells than the
+// header, which ends the parse with std::invalid_argument (its message names
+// the table, the line and both counts).
 //
 // Threading: none; a table is built and read by one thread at a time.
 

@@ -95,6 +95,16 @@ char CloserOf(char opener) {
     return opener == '[' ? ']' : '}';
 }
 
+// A scanner at `depth` reads a container nested `open` brackets inside its
+// text at depth + open. One past the deepest a read may go is refused as the
+// bracket opens, so that the walk neither goes on to the end of a hostile
+// text nor leaves it to every deeper level to walk it again.
+void CheckNesting(size_t open, int depth, int maxDepth) {
+    if (static_cast<long long>(open) + depth >= maxDepth) {
+        throw std::invalid_argument(std::string(kTooDeep));
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -149,16 +159,40 @@ class DirectScanner {
     // its size when it opens, before its contents, so that a document's nodes
     // lie in memory in the order they are written. The counts are only a
     // guide: a container that holds more (or fewer) still reads correctly.
+    // A count never exceeds what the container's text could hold: only parts
+    // between commas that hold something count, and an object's count is
+    // capped by its length (a member takes at least five bytes with its
+    // comma), so a text of commas reserves nothing.
     void CountSizes() {
         struct Open {
             size_t index;
-            bool content;
+            size_t start;
+            size_t count;
+            bool content;  // the part since the last comma holds something
+            bool object;
         };
         std::vector<Open> open;
         const size_t n = text_.size();
         for (size_t i = 0; i < n; ++i) {
             const char c = text_[i];
             if (JsonText::IsBlank(c)) continue;
+            if (c == ',') {
+                if (!open.empty()) {
+                    Open& o = open.back();
+                    if (o.content) ++o.count;
+                    o.content = false;
+                }
+                continue;
+            }
+            if (c == '}' || c == ']') {
+                if (open.empty()) return;
+                const Open& o = open.back();
+                size_t count = o.count + (o.content ? 1 : 0);
+                if (o.object) count = std::min(count, (i - o.start) / kMinMemberBytes);
+                sizes_[o.index] = count;
+                open.pop_back();
+                continue;
+            }
             if (!open.empty()) open.back().content = true;
             if (c == '"' || c == '\'') {
                 for (++i; i < n && text_[i] != c; ++i) {
@@ -168,14 +202,8 @@ class DirectScanner {
                 // Deeper than a read may go, the read fails anyway: the
                 // walk stops rather than grow with hostile nesting.
                 if (open.size() >= static_cast<size_t>(Property::kMaxDepth)) return;
-                open.push_back({sizes_.size(), false});
+                open.push_back({sizes_.size(), i, 0, false, c == '{'});
                 sizes_.push_back(0);
-            } else if (c == '}' || c == ']') {
-                if (open.empty()) return;
-                if (open.back().content) ++sizes_[open.back().index];
-                open.pop_back();
-            } else if (c == ',' && !open.empty()) {
-                ++sizes_[open.back().index];
             }
         }
     }
@@ -292,10 +320,10 @@ class DirectScanner {
             return true;
         }
         // The counted members go into one block, side by side; any beyond
-        // the count each on its own.
+        // the count each on its own. The block is made once the first name
+        // and its colon are read, before the first value.
         auto& map = out._property.emplace();
-        map.block = std::make_unique<Property[]>(size);
-        map.entries.reserve(size);
+        bool allocated = false;
         size_t used = 0;
         for (;;) {
             if (AtEnd() || (Peek() != '"' && Peek() != '\'')) return false;
@@ -304,6 +332,11 @@ class DirectScanner {
             SkipBlanks();
             if (AtEnd() || Peek() != ':') return false;
             ++pos_;
+            if (!allocated) {
+                map.block = std::make_unique<Property[]>(size);
+                map.entries.reserve(size);
+                allocated = true;
+            }
             std::unique_ptr<Property> own;
             Property* value =
                 used < size ? &map.block[used++] : (own = std::make_unique<Property>()).get();
@@ -386,6 +419,10 @@ class DirectScanner {
         out.SetString(JsonText::ReadQuoted(slice));
         return true;
     }
+
+    // The shortest member with its comma: '':1, (the closing brace stands in
+    // for the last comma, so n members need 5 * n bytes from brace to brace).
+    static constexpr size_t kMinMemberBytes = 5;
 
     std::string_view text_;
     size_t pos_ = 0;
@@ -642,6 +679,7 @@ typename JsonModelProperty<Model>::List JsonModelProperty<Model>::ScanArray(
             continue;
         }
         if (c == '[' || c == '{') {
+            CheckNesting(closers.size(), depth, kMaxDepth);
             if (closers.empty()) buffer.Clear();
             buffer.Append(i);
             closers.push_back(CloserOf(c));
@@ -1018,6 +1056,7 @@ void JsonModelObject<Model>::ScanObject(std::string_view text, int depth) requir
             continue;
         }
         if ((c == '[' || c == '{') && nameQuote == 0) {
+            CheckNesting(closers.size(), depth, Property::kMaxDepth);
             closers.push_back(CloserOf(c));
         } else if ((c == ']' || c == '}') && nameQuote == 0) {
             if (closers.empty()) {

@@ -129,13 +129,44 @@ TEST_F(AssetBundleMgrTest, AskingAgainForAnOpenArchiveRunsItsOpenAgainAndCallsNo
     EXPECT_EQ(log.Count("AssetBundle URL:"), 1u) << "only the archive asked for";
     EXPECT_TRUE(loader->IsOpen());
     EXPECT_EQ(Text("ui", "main.ab", "Title"), "héllo");
-    // Two loads started together: the second waits for the first open.
-    Names both;
-    bool d1 = false, d2 = false;
-    Pack("ui", "extra.ab", both, d1);
-    Pack("ui", "extra.ab", both, d2);
-    ASSERT_TRUE(TickUntil([&] { return d1 && d2; }));
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ui/extra.ab"), 2);
+}
+
+// A second load of an archive started while the group's first open still
+// runs finds the loader and opens the same file again: the engine refuses
+// it, the loader logs the refusal, and only the first open is told, through
+// a group callback or a per-archive one alike.
+TEST_F(AssetBundleMgrTest, ASecondLoadWhileTheFirstOpenRunsIsRefusedAndCallsNothing) {
+    WriteBuild();
+    for (bool ex : {false, true}) {
+        SCOPED_TRACE(ex ? "per-archive callbacks" : "group callback");
+        const std::string group = ex ? "ui" : "common";
+        const std::string cell = ex ? "extra.ab" : "font.ab";
+        const std::string name = group + "/" + cell;
+        Names first, second;
+        bool d1 = false, d2 = false;
+        Pack(group, cell, first, d1, ex);
+        ASSERT_TRUE(TickUntil([&] {
+            auto loader = Mgr().GetSingleABLoader(group, cell);
+            return loader && loader->IsOpening();
+        }));
+        log.Clear();
+        Pack(group, cell, second, d2, ex);
+        ASSERT_TRUE(TickUntil([&] { return d1 && d2; }));
+        EXPECT_EQ(first, Names{name});
+        EXPECT_TRUE(second.empty());
+        auto loader = Mgr().GetSingleABLoader(group, cell);
+        ASSERT_NE(loader, nullptr);
+        EXPECT_TRUE(loader->IsOpen());
+        EXPECT_TRUE(
+            ErrorLogged("QXGameFramework.AssetHelper.SingleABLoader/LoadAssetBundleLocal() "
+                        "下载出错，请检查！ AssetBundle URL: " +
+                        loader->GetDownLoadPath()));
+        EXPECT_EQ(log.Count("AssetBundle URL:"), 1u);
+        EXPECT_EQ(log.Count("cannot be opened because it is already open"), 1u);
+        EXPECT_EQ(Mgr().GetGroup(group)->GetSingleABLoaderFromMultiABMgr(name), loader);
+    }
+    EXPECT_EQ(Text("ui", "extra.ab", "Extra"), "extra");
+    EXPECT_EQ(Text("common", "font.ab", "Font"), "ſerif");
 }
 
 TEST_F(AssetBundleMgrTest, AnArchiveOfAnotherGroupCreatesAndCallsNothing) {

@@ -190,3 +190,44 @@ TEST_F(CSVDataHelperTest, AddressableTablesCompleteOrFaultAndReleaseTheirHandles
     EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
     platform::Addressables::Reset();
 }
+
+// A line with more cells than the header ends the parse with an error: the
+// load by folder and name logs it and gives nothing, the load by full path
+// gives nothing without a line, the resource load logs it, and the
+// addressable load faults with it, while a text too short for a table still
+// completes with none.
+TEST_F(CSVDataHelperTest, ALineWithMoreCellsThanTheHeaderEndsEachLoadAsItsStepSays) {
+    const std::string overlong = "ID,Name\nint,string\n1,a\n2,b,c\n";
+    const auto message = [](const std::string& table) {
+        return "CreateTable " + table +
+               " line 4 has 3 cells, more than the header's 2; no table is created";
+    };
+    const fs::path path = Cfg() / "wide.csv";
+    qxtest::WriteFile(path, overlong);
+    EXPECT_FALSE(Helper().Load("wide", Cfg().string(), false));
+    EXPECT_EQ(log.Count(message(path.string())), 1u);
+    EXPECT_FALSE(Helper().Load(path.string(), false));
+    EXPECT_EQ(log.Count(message(path.string())), 1u) << "the full-path form adds no line";
+
+    qxtest::WriteFile(Packaged() / "Resources" / "tables" / "wide.csv", overlong);
+    EXPECT_FALSE(Helper().LoadFromResources("tables", "wide"));
+    EXPECT_EQ(log.Count(message("tables/wide")), 1u);
+
+    platform::Addressables::Reset();
+    platform::Addressables::LoadCatalog(R"({"entries": [
+        {"address": "tables/wide.csv", "type": "text", "text": "ID,Name\nint,string\n1,a\n2,b,c\n"},
+        {"address": "tables/short.csv", "type": "text", "text": "ID\n1\n"}]})");
+    auto wide = Helper().LoadFromAddressable("tables/wide.csv");
+    auto shortText = Helper().LoadFromAddressable("tables/short.csv");
+    ASSERT_TRUE(TickUntil([&] { return wide.IsCompleted() && shortText.IsCompleted(); }, 20));
+    ASSERT_TRUE(wide.IsFaulted());
+    try {
+        std::rethrow_exception(wide.Exception());
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(error.what(), message("tables/wide.csv"));
+    }
+    ASSERT_FALSE(shortText.IsFaulted());
+    EXPECT_EQ(shortText.Result(), nullptr);
+    EXPECT_EQ(platform::Addressables::LiveHandleCount(), 0);
+    platform::Addressables::Reset();
+}

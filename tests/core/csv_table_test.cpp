@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,11 +79,6 @@ const std::vector<TableCase>& TableCases() {
          true,
          {{"int", {{"ID", "int"}, {"V", "a"}}}, {"1", {{"ID", "1"}, {"V", "x"}}}},
          {"CreateTable t Add key V"}},
-        {"over-long line refuses the table",
-         "ID,V\nint,int\n1,2\n3,4,5",
-         false,
-         {},
-         {"CreateTable t line 4 has 3 cells, more than the header's 2"}},
         {"empty quoted cell is an empty cell and the line goes on",
          "ID,A,B\nint,s,s\n1,\"\",x\n2,y,\"\"",
          true,
@@ -150,6 +146,39 @@ TEST_F(CsvTableTest, CreateTableReadsTheFixtures) {
             ++i;
         }
     }
+}
+
+// A line with more cells than the header has no column for its extra cells:
+// the parse ends with an error that CreateTable lets through, whatever came
+// before it; a trailing comma or blank lines add no cell.
+TEST_F(CsvTableTest, ALineWithMoreCellsThanTheHeaderRaises) {
+    struct Case {
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"ID,V\nint,int\n1,2\n3,4,5",
+         "CreateTable t line 4 has 3 cells, more than the header's 2; no table is created"},
+        {"ID,V\nint,int\n3,4, \n1,2\n",
+         "CreateTable t line 3 has 3 cells, more than the header's 2; no table is created"},
+        {"ID,V\r\n\r\nint,int\n1,\"a,b\",\"\"\n",
+         "CreateTable t line 3 has 3 cells, more than the header's 2; no table is created"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        qxtest::LogCapture log;
+        try {
+            CSVTable::CreateTable("t", c.content);
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_FALSE(log.Contains("more than the header")) << "raised, not logged";
+    }
+    // At the header's width, or shorter, the lines are records.
+    auto table = CSVTable::CreateTable("t", "ID,V\nint,int\n1,2,\n3\n");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Count(), 3u);
 }
 
 TEST_F(CsvTableTest, SplitLineFollowsTheQuotingRules) {
