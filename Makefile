@@ -7,10 +7,11 @@ JOBS ?= $(shell nproc)
 
 # The threaded parts (queues, singletons, HTTP, downloads, the bootstrap's
 # downloads and stored-module reads, the typed store and its SQLite table,
-# cloud save, the exception reporter, the MMKV helper and the log hook) under
+# cloud save, the exception reporter, the MMKV helper, the log hook and the
+# local game server and CDN) under
 # ThreadSanitizer, and the player end to end: the demo's two starts, a CDN
 # that is absent or drips its answer.
-THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|MMKV|Log\.|ModuleFiles|EndToEnd\.(UpdateIsStoredAtTheFirstStartAndPromotedAtTheSecond|CdnDownOrLateDoesNotDelayTheHandOver)
+THREADED_TESTS := Loom|Singleton|WebRequest|HttpClient|Download|ModuleDownload|LocalDownloader|Java|StoreUtils|StoreCrash|Sqlite|DataSync|ExceptionManager|MMKV|Log\.|ModuleFiles|GameServer|CdnServer|EndToEnd\.(UpdateIsStoredAtTheFirstStartAndPromotedAtTheSecond|CdnDownOrLateDoesNotDelayTheHandOver)
 
 .PHONY: all deps configure build test test-threads demo bench clean
 
