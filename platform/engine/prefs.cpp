@@ -166,8 +166,8 @@ void Prefs::Load() {
     nlohmann::json doc;
     if (error.empty()) {
         try {
-            // The parser keeps no stack of its own: the nesting limit is what
-            // bounds a file of brackets.
+            // Without a limit, a file of brackets becomes a tree as deep as
+            // the file is long.
             const int maxDepth = settings.maxDepth;
             doc = nlohmann::json::parse(
                 text, [maxDepth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
@@ -186,7 +186,6 @@ void Prefs::Load() {
     if (!error.empty()) {
         // Nothing of it can be read: it is kept aside, so that the next save
         // does not write over it.
-        doc = {};
         const auto aside = MoveAside(file_);
         Log::Error("Prefs: cannot read " + file_.string() + ": " + error +
                    (aside ? "; kept as " + aside->string()

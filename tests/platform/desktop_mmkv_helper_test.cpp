@@ -1,8 +1,9 @@
 // The desktop MMKV helper's stores on real LMDB files under damage: a file cut
 // short or with damaged pages is kept aside and an empty store opens in its
 // place (the damaged open runs in a child process, since LMDB kills the
-// process that maps such a file); a kill in the middle of the writes loses
-// nothing acknowledged; a store this process may not write is read.
+// process that maps such a file), while a whole store, however changed,
+// opens without a word; a kill in the middle of the writes loses nothing
+// acknowledged; a store this process may not write is read.
 
 #include "platform/mmkv/desktop_mmkv_helper.h"
 
@@ -272,6 +273,34 @@ TEST_F(MmkvStoreDamageTest, GarbageOverAnyOnePageEndsInTheWholeStoreOrAnEmptyOne
         keptAside += run.out == "aside";
     }
     EXPECT_GT(keptAside, 0);
+}
+
+TEST_F(MmkvStoreDamageTest, AWholeStoreAfterManyChangesOpensWithoutAWord) {
+    // Values inline and on pages of their own, removed, replaced and cleared:
+    // deep trees, overflow pages and a long free list, all of them as LMDB
+    // writes them, and none of them damage.
+    auto value = [](int i) {
+        return std::string(static_cast<std::size_t>(i % 7) * 3001 + 5, 'a' + i % 26);
+    };
+    {
+        Start start(Folder());
+        for (int i = 0; i < 800; ++i) {
+            start.Call("SetString", {"s" + std::to_string(i), value(i)});
+            start.SetInt("x" + std::to_string(i), i, true);
+            if (i % 3 == 0) start.Call("RemoveValueForKey", {"s" + std::to_string(i / 2)});
+        }
+        start.Call("ClearAllExtra");
+        for (int i = 0; i < 300; ++i) start.SetInt("y" + std::to_string(i), i, true);
+    }
+    qxtest::LogCapture log;
+    Start start(Folder());
+    EXPECT_EQ(ErrorLines(log), "");
+    EXPECT_EQ(start.Call("GetString", {std::string("s799"), std::string()}),
+              JavaResult(value(799)));
+    EXPECT_EQ(start.GetInt("y299", -1, true), 299);
+    EXPECT_EQ(start.GetInt("x1", -1, true), -1);
+    EXPECT_FALSE(fs::exists(File("qxuserdata.damaged")));
+    EXPECT_FALSE(fs::exists(File("qxuserdata_extra.damaged")));
 }
 
 TEST_F(MmkvStoreDamageTest, AMapSizeInTheMetaPagesUnlikeTheHelpersIsNoDamage) {
