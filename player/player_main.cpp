@@ -196,6 +196,7 @@ void LoadSettings(const Options& o) {
             Qx::Utils::DataSync::NetUtils::ApplySettings(doc["cloudsave"]);
         if (doc.contains("resupdate"))
             QXGameFrameworkHelper::Download::ResDownloadManager::ApplySettings(doc["resupdate"]);
+        if (doc.contains("prefs")) platform::Prefs::ApplySettings(doc["prefs"]);
     } catch (const std::exception& e) {
         platform::Log::Error("qxplayer: cannot read settings " + file.string() + ": " + e.what());
     }

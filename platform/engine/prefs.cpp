@@ -5,7 +5,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 
+#include "platform/engine/file_aside.h"
 #include "platform/engine/log.h"
 
 namespace platform {
@@ -77,10 +80,75 @@ float FloatOf(const nlohmann::json& value) {
     return value.get<float>();
 }
 
+std::mutex& SettingsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+PrefsSettings& CurrentSettings() {
+    static PrefsSettings settings;
+    return settings;
+}
+
+// The whole file as text, or the reason it cannot be read.
+struct FileText {
+    std::string text;
+    std::string error;
+};
+
+FileText ReadWhole(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return {{}, "a directory is in its place"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {{}, "it cannot be opened"};
+    // The reading stops as soon as the text passes the budget: a huge file
+    // is never held whole.
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer), in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxBytes)
+            return {{}, "it is larger than " + std::to_string(maxBytes) + " bytes"};
+    }
+    if (in.bad()) return {{}, "it cannot be read"};
+    return {std::move(text), {}};
+}
+
 }  // namespace
 
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
     Load();
+}
+
+PrefsSettings Prefs::Settings() {
+    std::lock_guard lock(SettingsMutex());
+    return CurrentSettings();
+}
+
+void Prefs::SetSettings(const PrefsSettings& settings) {
+    std::lock_guard lock(SettingsMutex());
+    CurrentSettings() = settings;
+}
+
+void Prefs::ApplySettings(const nlohmann::json& settings) {
+    if (!settings.is_object()) return;
+    auto next = Settings();
+    auto read = [&](const char* name, auto& field) {
+        auto it = settings.find(name);
+        if (it == settings.end()) return;
+        using Field = std::decay_t<decltype(field)>;
+        const bool positive = it->is_number_unsigned()
+                                  ? it->get<std::uintmax_t>() > 0
+                                  : it->is_number_integer() && it->get<std::int64_t>() > 0;
+        if (positive && it->get<std::uintmax_t>() <= std::numeric_limits<Field>::max()) {
+            field = it->get<Field>();
+        } else {
+            Log::Error(std::string("Prefs: setting ") + name + " ignored: not a positive integer");
+        }
+    };
+    read("maxFileBytes", next.maxFileBytes);
+    read("maxDepth", next.maxDepth);
+    SetSettings(next);
 }
 
 // The file is one JSON object from key to {"type": ..., "value": ...}. JSON
@@ -90,30 +158,67 @@ Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {
 // ("bytes", or "key" for the key), which this reader prefers: nothing the
 // game stored is lost.
 void Prefs::Load() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    try {
-        auto doc = nlohmann::json::parse(in);
-        for (auto& [name, v] : doc.items()) {
-            std::string key = name;
-            if (auto raw = v.find("key"); raw != v.end() && raw->is_string())
-                if (auto bytes = FromHex(raw->get_ref<const std::string&>())) key = *bytes;
-            const auto& type = v.at("type").get_ref<const std::string&>();
-            if (type == "int") {
-                values_[key] = v.at("value").get<int>();
-            } else if (type == "float") {
-                values_[key] = FloatOf(v.at("value"));
-            } else if (type == "string") {
-                std::optional<std::string> bytes;
-                if (auto raw = v.find("bytes"); raw != v.end() && raw->is_string())
-                    bytes = FromHex(raw->get_ref<const std::string&>());
-                values_[key] = bytes ? std::move(*bytes) : v.at("value").get<std::string>();
-            }
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file_, ec).type() == std::filesystem::file_type::not_found)
+        return;
+    const auto settings = Settings();
+    auto [text, error] = ReadWhole(file_, settings.maxFileBytes);
+    nlohmann::json doc;
+    if (error.empty()) {
+        try {
+            // Without a limit, a file of brackets becomes a tree as deep as
+            // the file is long.
+            const int maxDepth = settings.maxDepth;
+            doc = nlohmann::json::parse(
+                text, [maxDepth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+                    if ((event == nlohmann::json::parse_event_t::object_start ||
+                         event == nlohmann::json::parse_event_t::array_start) &&
+                        depth >= maxDepth)
+                        throw std::length_error("nested deeper than " + std::to_string(maxDepth));
+                    return true;
+                });
+            if (!doc.is_object()) error = "it holds no JSON object";
+        } catch (const std::exception& e) {
+            error = e.what();
         }
-    } catch (const std::exception& e) {
-        // A damaged file loses the preferences, as a fresh install would.
-        Log::Error("Prefs: cannot read " + file_.string() + ": " + e.what());
-        values_.clear();
+    }
+    text = {};
+    if (!error.empty()) {
+        // Nothing of it can be read: it is kept aside, so that the next save
+        // does not write over it.
+        const auto aside = MoveAside(file_);
+        Log::Error("Prefs: cannot read " + file_.string() + ": " + error +
+                   (aside ? "; kept as " + aside->string()
+                          : "; it cannot be moved aside, and the next save replaces it"));
+        return;
+    }
+    for (auto& [name, entry] : doc.items()) {
+        try {
+            LoadEntry(name, entry);
+        } catch (const std::exception& e) {
+            Log::Error("Prefs: skipped the entry \"" + name + "\" of " + file_.string() + ": " +
+                       e.what());
+        }
+    }
+}
+
+void Prefs::LoadEntry(const std::string& name, const nlohmann::json& v) {
+    if (!v.is_object()) throw std::invalid_argument("not an object");
+    std::string key = name;
+    if (auto raw = v.find("key"); raw != v.end() && raw->is_string())
+        if (auto bytes = FromHex(raw->get_ref<const std::string&>())) key = *bytes;
+    const auto& type = v.at("type").get_ref<const std::string&>();
+    if (type == "int") {
+        values_[key] = v.at("value").get<int>();
+    } else if (type == "float") {
+        values_[key] = FloatOf(v.at("value"));
+    } else if (type == "string") {
+        std::optional<std::string> bytes;
+        if (auto raw = v.find("bytes"); raw != v.end() && raw->is_string())
+            bytes = FromHex(raw->get_ref<const std::string&>());
+        values_[key] = bytes ? std::move(*bytes) : v.at("value").get<std::string>();
+    } else {
+        throw std::invalid_argument("unknown type \"" + type + "\"");
     }
 }
 

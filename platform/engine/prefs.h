@@ -5,18 +5,42 @@
 // of one. Any text is stored exactly, invalid UTF-8 included; Save never
 // throws (a failure is logged and the values stay to be saved again). The
 // player saves when it ends. Thread-safe.
+//
+// Reading is forgiving and loses nothing without a copy: an entry that cannot
+// be read (not an object, no type, a value of the wrong type) is skipped with
+// an error line and the others are kept; a file that cannot be read at all
+// (not JSON, cut short, not an object, a directory, past the size budget or
+// the nesting limit of PrefsSettings) is moved aside as FILE.damaged before
+// anything is written in its place, and the preferences start empty.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace platform {
 
+// The limits of reading the preferences file, far above what a game stores.
+struct PrefsSettings {
+    // The largest file read.
+    std::uintmax_t maxFileBytes = std::uintmax_t{16} << 20;
+    // The deepest nesting of objects and arrays read (the file itself needs 2).
+    int maxDepth = 64;
+};
+
 class Prefs {
   public:
+    // The limits every Prefs made from then on reads its file under.
+    static PrefsSettings Settings();
+    static void SetSettings(const PrefsSettings& settings);
+    // Sets the members given ("maxFileBytes", "maxDepth"); a value that is
+    // not a positive integer is logged and ignored.
+    static void ApplySettings(const nlohmann::json& settings);
+
     Prefs() = default;  // in memory only
     explicit Prefs(std::filesystem::path file);
 
@@ -35,6 +59,8 @@ class Prefs {
   private:
     using Value = std::variant<int, float, std::string>;
     void Load();
+    // Reads one entry of the file into values_; throws when it cannot.
+    void LoadEntry(const std::string& name, const nlohmann::json& entry);
     bool Write() const;  // under mutex_
 
     std::filesystem::path file_;

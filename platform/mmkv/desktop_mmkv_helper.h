@@ -20,6 +20,13 @@
 //    the Remove...WithType calls is accepted and not needed: the key goes.
 //  - Every write is one committed LMDB transaction, so a killed process
 //    leaves each value either written or not.
+//  - A damaged store file (its meta pages claim more pages than it holds, or
+//    a page of its trees is not as LMDB would read it) is found before LMDB
+//    maps it, moved aside as FILE.damaged (FILE.damaged-2, ...) with one
+//    error line, and an empty store opens in its place.
+//  - A store whose file or folder this process may not write opens for
+//    reading (without its lock file when none can be made): its values read
+//    as stored, and each write is logged and dropped.
 //  - A default-store call before Init fails with JavaException, as the Java
 //    helper fails on an unopened store.
 //

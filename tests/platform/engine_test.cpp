@@ -362,9 +362,10 @@ TEST(Prefs, AFileOfAnEarlierRunStillReads) {
 TEST(Prefs, AFailedSaveThrowsNothingAndKeepsTheValuesForTheNext) {
     qxtest::TempDir dir;
     auto file = dir.path() / "prefs.json";
-    std::filesystem::create_directories(file / "in-the-way");  // the rename cannot replace it
-    qxtest::LogCapture log;
     Prefs p(file);
+    // Made after the load, which would keep it aside: the rename cannot replace it.
+    std::filesystem::create_directories(file / "in-the-way");
+    qxtest::LogCapture log;
     p.SetString("ShortcutScriptMsg", "daily\xFF");
     EXPECT_NO_THROW(p.Save());
     EXPECT_TRUE(log.Contains("Prefs: cannot replace"));
