@@ -449,9 +449,11 @@ TEST_F(ModuleDownload, PlainHttpConfigurationAddressOffLoopbackIsRefused) {
 // and the target is never asked; with allowPlainHttpCdn the hop is followed.
 TEST_F(ModuleDownload, ConfigurationRedirectedOffLoopbackIsRefusedUnlessAllowed) {
     qxtest::HttpTestServer far;
-    far.AddFile("/hotfix.csv", "Key,Url,SHA,Percent,NextUse,Country\n" + Row("GameMain_25", updateSha));
-    server.SetFault(kConfigPath, Fault{.status = 302,
-                                       .extra_headers = {{"Location", OffLoopback(far, "/hotfix.csv")}}});
+    far.AddFile("/hotfix.csv",
+                "Key,Url,SHA,Percent,NextUse,Country\n" + Row("GameMain_25", updateSha));
+    server.SetFault(
+        kConfigPath,
+        Fault{.status = 302, .extra_headers = {{"Location", OffLoopback(far, "/hotfix.csv")}}});
     // The bootstrap's plain GETs; the demo module, once handed over, fetches
     // the same address on its own with ranged requests.
     const auto configGets = [&far] {
@@ -518,7 +520,8 @@ TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
         BuildScene();
         ASSERT_TRUE(RunToHandOver(3000)) << chainFailure;
         if (c.allow) {
-            ASSERT_TRUE(TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
+            ASSERT_TRUE(
+                TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
             EXPECT_FALSE(far.RequestsFor("/GameMain_25.zip").empty());
             continue;
         }
@@ -543,9 +546,11 @@ TEST(LocalDownloader, ARedirectGoesOnlyWhereTheConfigurationRuleAllows) {
     platform::Player player;
     qxtest::HttpTestServer server, far;
     far.AddFile("/config.csv", "far config");
-    server.SetFault("/near", Fault{.status = 302, .extra_headers = {{"Location", far.Url("/config.csv")}}});
-    server.SetFault("/off", Fault{.status = 302,
-                                  .extra_headers = {{"Location", OffLoopback(far, "/config.csv")}}});
+    server.SetFault("/near",
+                    Fault{.status = 302, .extra_headers = {{"Location", far.Url("/config.csv")}}});
+    server.SetFault(
+        "/off",
+        Fault{.status = 302, .extra_headers = {{"Location", OffLoopback(far, "/config.csv")}}});
     const struct {
         const char* path;
         bool allow;
@@ -560,7 +565,8 @@ TEST(LocalDownloader, ARedirectGoesOnlyWhereTheConfigurationRuleAllows) {
         HotUpdateInfo::allowPlainHttpCdn = c.allow;
         std::optional<std::string> got;
         LocalDownloader::CreateDownload(
-            server.Url(c.path), [&got](const Bytes& data) { got.emplace(data.begin(), data.end()); },
+            server.Url(c.path),
+            [&got](const Bytes& data) { got.emplace(data.begin(), data.end()); },
             [&got](const std::string&) { got = "failed"; });
         for (int i = 0; i < 500 && !got; ++i) {
             player.Tick(0.1f);

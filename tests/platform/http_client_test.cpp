@@ -279,7 +279,8 @@ TEST_F(HttpClientTest, RedirectCheckJudgesEveryHopBeforeItIsFollowed) {
     const std::string farPrefix = far.Url("/");
     for (bool head : {false, true}) {
         for (bool refuseFar : {true, false}) {
-            SCOPED_TRACE(std::string(head ? "HEAD" : "GET") + (refuseFar ? " refused" : " allowed"));
+            SCOPED_TRACE(std::string(head ? "HEAD" : "GET") +
+                         (refuseFar ? " refused" : " allowed"));
             far.ClearRequests();
             std::vector<std::string> judged;
             client_.SetRedirectCheck([&judged, farPrefix, refuseFar](const std::string& target) {
@@ -319,9 +320,9 @@ TEST_F(HttpClientTest, ARedirectStatusWithoutATargetIsTheAnswer) {
         SCOPED_TRACE(std::to_string(c.status) + " '" + c.location + "'");
         server_.ClearRequests();
         const std::string page = c.status == 304 ? "" : "nowhere to go";
-        server_.SetFault("/nowhere", Fault{.status = c.status,
-                                           .body = page,
-                                           .extra_headers = {{"Location", c.location}}});
+        server_.SetFault(
+            "/nowhere",
+            Fault{.status = c.status, .body = page, .extra_headers = {{"Location", c.location}}});
         std::string body;
         int responses = 0;
         auto response = Fetch("/nowhere", body, &responses);

@@ -50,17 +50,18 @@ TEST(HttpRedirect, TheCallersCheckJudgesWhatThePlatformLetsPass) {
         asked.push_back(target);
         return target.starts_with("http://127.0.0.1");
     };
-    EXPECT_EQ(JudgeRedirect("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", onlyLoopback).kind,
-              Kind::SameOrigin);
+    EXPECT_EQ(
+        JudgeRedirect("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", onlyLoopback).kind,
+        Kind::SameOrigin);
     EXPECT_EQ(JudgeRedirect("http://127.0.0.1:8080/a", "http://127.0.0.1:9/b", onlyLoopback).kind,
               Kind::OtherOrigin);
     for (const char* to : {"http://cdn.example.com:8080/b", "http://127.0.0.1:8080/b"}) {
         SCOPED_TRACE(to);
-        auto verdict = JudgeRedirect("http://cdn.example.com:8080/a", to,
-                                     [&asked](const std::string& target) {
-                                         asked.push_back(target);
-                                         return false;
-                                     });
+        auto verdict =
+            JudgeRedirect("http://cdn.example.com:8080/a", to, [&asked](const std::string& target) {
+                asked.push_back(target);
+                return false;
+            });
         EXPECT_EQ(verdict.kind, Kind::Refused);
         EXPECT_NE(verdict.reason.find(to), std::string::npos) << verdict.reason;
     }

@@ -482,7 +482,8 @@ TEST_F(WebRequestTest, RedirectCheckJudgesEveryHopBeforeItIsFollowed) {
                 return !(refuseFar && target.starts_with(farPrefix));
             });
             Run(request);
-            EXPECT_EQ(judged, (std::vector<std::string>{server_.Url("/second"), far.Url("/landing")}));
+            EXPECT_EQ(judged,
+                      (std::vector<std::string>{server_.Url("/second"), far.Url("/landing")}));
             EXPECT_EQ(server_.RequestsFor("/second").size(), 1u);
             if (refuseFar) {
                 EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
@@ -517,9 +518,9 @@ TEST_F(WebRequestTest, ARedirectStatusWithoutATargetIsTheAnswer) {
                      (c.toFile ? " to a file" : ""));
         server_.ClearRequests();
         const std::string page = c.status == 304 ? "" : "nowhere to go \xc3\xa9";
-        server_.SetFault("/nowhere", Fault{.status = c.status,
-                                           .body = page,
-                                           .extra_headers = {{"Location", c.location}}});
+        server_.SetFault(
+            "/nowhere",
+            Fault{.status = c.status, .body = page, .extra_headers = {{"Location", c.location}}});
         auto request = WebRequest::Get(server_.Url("/nowhere"));
         const fs::path file = dir_ / "nowhere.bin";
         if (c.toFile) request->SetOutputFile(file, WebRequest::FileMode::Overwrite);
