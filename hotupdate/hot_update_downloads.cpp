@@ -85,6 +85,7 @@ void HotUpdateManager::NormalModeDownloadConfig() {
         return;
     }
     unit->savePath = Internal("/downloadConfig/config.csv");
+    unit->redirectCheck = HotUpdateInfo::AddressRule();
     // A configuration larger than the download subsystem's setting fails as
     // a download error.
     unit->maxBytes = QXGameFramework::Download::DownloadFileMac::Settings().maxConfigBytes;
@@ -115,6 +116,7 @@ void HotUpdateManager::TestDownloadConfig() {
     unit->name = "NormalDownloadConfig";
     unit->downUrl = GetNormalDownloadConfigUrl();
     unit->savePath = Internal("/downloadConfig/config.csv");
+    unit->redirectCheck = HotUpdateInfo::AddressRule();
     unit->errorFunc = [](const DownloadUnitPtr&, const std::string&) {};
     unit->completeFunc = [](const DownloadUnitPtr&) {};
     auto& manager = *DownloadManager::GetInstance();
@@ -134,6 +136,7 @@ void HotUpdateManager::NetDownloadDll(const std::string& downloadURL, const std:
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = dllName;
     unit->downUrl = downloadURL;
+    unit->redirectCheck = HotUpdateInfo::AddressRule();
     unit->savePath = Internal("/downloadDll/" + dllName + "/zip/dllName.zip");
     unit->isUnzip = true;
     unit->unzipPath = Internal("/downloadDll/" + dllName + "/unzip");
@@ -182,6 +185,7 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = "BackUp" + name;
     unit->downUrl = url;
+    unit->redirectCheck = HotUpdateInfo::AddressRule();
     if (HotUpdateInfo::isLocalDebug) {
         unit->savePath =
             Internal("/downloadBackUpDll/" + name + "/unzip/" + dllInfo->GetPackagedFileName());

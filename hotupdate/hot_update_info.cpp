@@ -287,14 +287,24 @@ bool IsLoopbackHost(const std::string& host) {
     return false;
 }
 
-}  // namespace
-
-bool HotUpdateInfo::IsAllowedConfigAddress(const std::string& url) {
+bool IsAllowedAddress(const std::string& url, bool allowPlainHttp) {
     auto scheme = Lower(url.substr(0, url.find("://")));
     if (url.find("://") == std::string::npos || HostOf(url).empty()) return false;
     if (scheme == "https") return true;
     if (scheme != "http") return false;
-    return allowPlainHttpCdn || IsLoopbackHost(HostOf(url));
+    return allowPlainHttp || IsLoopbackHost(HostOf(url));
+}
+
+}  // namespace
+
+bool HotUpdateInfo::IsAllowedConfigAddress(const std::string& url) {
+    return IsAllowedAddress(url, allowPlainHttpCdn);
+}
+
+std::function<bool(const std::string& url)> HotUpdateInfo::AddressRule() {
+    return [allowPlainHttp = allowPlainHttpCdn](const std::string& url) {
+        return IsAllowedAddress(url, allowPlainHttp);
+    };
 }
 
 }  // namespace TOLVANE::HotUpdate

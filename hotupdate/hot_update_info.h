@@ -6,6 +6,7 @@
 // "hotupdate" holds any of these names). Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -77,6 +78,11 @@ class HotUpdateInfo {
     // always; plain HTTP on a loopback host (127.0.0.0/8, ::1, localhost) or
     // while allowPlainHttpCdn is on; nothing else.
     static bool IsAllowedConfigAddress(const std::string& url);
+    // The same rule with allowPlainHttpCdn as it is now, for judging the
+    // redirect hops of a download from the thread of its transfer: a
+    // configuration, module or resource request goes nowhere its first
+    // address could not have been.
+    static std::function<bool(const std::string& url)> AddressRule();
 
     // Back to the built-in values.
     static void Reset();

@@ -53,12 +53,13 @@ void LocalDownloader::CreateDownload(const std::string& url,
         if (auto q = queue.lock()) q->QueueOnMainThread(std::move(fn));
     };
     // The callbacks travel with this download, so a later call cannot
-    // replace them.
+    // replace them; so does the address rule its redirects must pass.
     std::thread worker(
-        [deliver, url, maxBytes, success = std::move(successCallBack),
-         failed = std::move(failedCallBack)] {
+        [deliver, url, maxBytes, rule = HotUpdateInfo::AddressRule(),
+         success = std::move(successCallBack), failed = std::move(failedCallBack)] {
             platform::HttpClient client;
             client.SetResponseTimeout(std::chrono::milliseconds(5000));
+            client.SetRedirectCheck(rule);
             auto data = std::make_shared<Bytes>();
             bool tooLarge = false;
             auto response = client.Get(url, [&](std::span<const char> block) {

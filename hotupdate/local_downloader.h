@@ -3,7 +3,9 @@
 // worker thread (5-second time-out, body read in 1 KiB blocks into memory),
 // its result handed to the main thread. A body past maxBytes (0: the
 // largest stored file the bootstrap reads, maxStoredFileBytes) ends the
-// download as failed, so a lying server cannot fill the memory. Each call
+// download as failed, so a lying server cannot fill the memory. A redirect
+// is followed only to an address the configuration's rule allows
+// (HotUpdateInfo::IsAllowedConfigAddress). Each call
 // keeps its own callbacks; the worker is joined when the process ends.
 
 #include <cstdint>

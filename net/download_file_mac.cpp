@@ -43,6 +43,7 @@ void ConfigureClient(HttpClient& client, const DownloadUnit& unit,
     client.SetLowSpeedLimit(std::max(0, settings.lowSpeedBytesPerSecond),
                             std::chrono::seconds(std::max(0, settings.lowSpeedSeconds)));
     client.SetUserAgent(std::string(DownloadFileMac::USER_AGENT));
+    client.SetRedirectCheck(unit.redirectCheck);
 }
 
 std::mutex g_settingsMutex;

@@ -116,6 +116,7 @@ struct RoutineSteps {
         request->SetTimeout(timeout);
         const DownloadSettings settings = DownloadFileMac::Settings();
         request->SetLowSpeedLimit(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds);
+        request->SetRedirectCheck(mac._downUnit->redirectCheck);
         return request;
     }
 

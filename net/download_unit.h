@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/http/redirect_check.h"
+
 namespace QXGameFramework::Download {
 
 class DownloadUnit;
@@ -60,6 +62,13 @@ class DownloadUnit {
     // removed. The bootstrap gives its configuration job
     // DownloadSettings::maxConfigBytes.
     std::int64_t maxBytes = 0;
+    // Judges every redirect hop of the job's requests before it is followed
+    // (the hop's absolute URL); a refused hop fails the request as a network
+    // error and the target is never asked. Empty: the HTTP layer's own rules
+    // only. It runs on the thread of the transfer, so it must judge from
+    // what it holds. The bootstrap and the resource update give their jobs
+    // the rule their addresses pass.
+    platform::RedirectCheck redirectCheck;
 };
 
 }  // namespace QXGameFramework::Download

@@ -60,8 +60,9 @@ class WebRequestHelper : public Core::MonoSingleton<WebRequestHelper> {
     static platform::WebRequestPtr BuildRequest(const std::string& url, std::uint8_t method,
                                                 const std::string& json, float timeout,
                                                 const HeaderList& headers);
-    // The status a finished request reports to its record: the answer's, or
-    // 0 when none arrived in full (an answer past the reply budget included).
+    // The status a finished request reports to its record: the answer's
+    // (also when its body was cut short), or 0 when no answer arrived or it
+    // ran past the reply budget.
     static std::int32_t StatusOf(const platform::WebRequest& request);
     // Whether the request failed as a network error: no complete answer.
     static bool IsNetworkError(const platform::WebRequest& request);

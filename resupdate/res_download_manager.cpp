@@ -219,6 +219,8 @@ ResDownloadManager::CSVTablePtr ResDownloadManager::LoadDownloaded(const char* n
 bool ResDownloadManager::Submit(const DownloadUnitPtr& unit, bool direct) {
     auto* manager = DownloadManager::GetInstance();
     if (!manager) return false;
+    // Every redirect hop must pass the rule the job's own address passed.
+    unit->redirectCheck = TOLVANE::HotUpdate::HotUpdateInfo::AddressRule();
     manager->RemoveAllList(unit->name);
     if (direct)
         manager->DownloadRoutineHandlerFileDirect(unit, true);

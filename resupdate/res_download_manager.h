@@ -19,7 +19,8 @@
 // skipped with a log. The base address and every address a row names follow
 // the hot update's CDN rule (HTTPS; plain HTTP on a loopback host or while
 // allowPlainHttpCdn is on): a refused one ends its step through the step's
-// error callback before anything is fetched.
+// error callback before anything is fetched, and a redirect to an address
+// the rule refuses fails the download as a network error.
 //
 // Without an internal storage folder (creation could not get one) the
 // manager refuses every operation with an error line and writes nothing.

@@ -175,7 +175,8 @@ void ApplySafeDefaults(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
-RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to) {
+RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to,
+                              const RedirectCheck& check) {
     RedirectVerdict verdict;
     Origin source = OriginOf(from);
     Origin target = OriginOf(to);
@@ -187,16 +188,25 @@ RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to) {
         verdict.reason = "Redirect from https to http refused: " + std::string(to);
         return verdict;
     }
+    if (check && !check(std::string(to))) {
+        verdict.reason = "Redirect refused by the request's address rule: " + std::string(to);
+        return verdict;
+    }
     bool same = source.valid && source.scheme == target.scheme && source.host == target.host &&
                 source.port == target.port;
     verdict.kind = same ? RedirectVerdict::Kind::SameOrigin : RedirectVerdict::Kind::OtherOrigin;
     return verdict;
 }
 
-std::string RedirectTarget(CURL* easy, long status, const HttpHeaders& headers) {
-    if (status < 300 || status >= 400 || status == 304) return {};
+bool IsRedirectAnswer(long status, const HttpHeaders& headers) {
+    if (status < 300 || status >= 400 || status == 304) return false;
     std::optional<std::string> location = headers.Get("Location");
-    if (!location || location->empty()) return {};
+    return location && !location->empty();
+}
+
+std::string RedirectTarget(CURL* easy, long status, const HttpHeaders& headers) {
+    if (!IsRedirectAnswer(status, headers)) return {};
+    std::optional<std::string> location = headers.Get("Location");
     std::string target = *location;
     CURLU* parts = curl_url();
     if (parts == nullptr) return target;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/http/http_headers.h"
+#include "platform/http/redirect_check.h"
 
 namespace platform::http_internal {
 
@@ -74,18 +75,24 @@ constexpr int kMaxRedirects = 10;
 // How a request may go on from `from` to the redirect target `to` (an
 // absolute URL): within the same scheme, host and port it goes as it is; to
 // another origin it goes without the caller's headers (a Range excepted) and
-// without body; to another scheme than http or https, or from https to http,
-// it does not go at all.
+// without body; to another scheme than http or https, from https to http, or
+// where the caller's check (when set) says no, it does not go at all.
 struct RedirectVerdict {
     enum class Kind { SameOrigin, OtherOrigin, Refused };
     Kind kind = Kind::Refused;
     std::string reason;  // Refused: the request's error text
 };
-RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to);
+RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to,
+                              const RedirectCheck& check = {});
 
-// The target of an answer that is a redirect to follow (a 3xx but 304 with a
-// Location), resolved against the URL the handle asked for; empty for other
-// answers. Also for an answer whose page was not read to its end.
+// Whether an answer is a redirect to follow: a 3xx but 304 with a Location
+// that is not empty. Any other answer, a 3xx without a target included, is
+// the request's answer, delivered with its status and body.
+bool IsRedirectAnswer(long status, const HttpHeaders& headers);
+
+// The target of an answer that is a redirect to follow, resolved against the
+// URL the handle asked for; empty for other answers. Also for an answer whose
+// page was not read to its end.
 std::string RedirectTarget(CURL* easy, long status, const HttpHeaders& headers);
 
 // The URL the handle asked for last.

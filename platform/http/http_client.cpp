@@ -102,9 +102,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* state_ptr) {
     } else if (!state->response.headers.AddRawLine(line)) {
         long status = state->response.status;
         // Interim (1xx) and redirect answers are followed by the real one.
-        bool interim = status < 200 ||
-                       ((status >= 300 && status < 400) && state->response.headers.Has("Location"));
-        if (status >= 300) state->redirecting = interim;
+        state->redirecting = http_internal::IsRedirectAnswer(status, state->response.headers);
+        bool interim = status < 200 || state->redirecting;
         if (!interim) {
             state->headers_done = true;
             state->last_activity = Clock::now();
@@ -256,7 +255,8 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
     CURLcode code = curl_easy_perform(easy);
     // Redirects, hop by hop: within the origin as the call was made; to
     // another origin without the caller's headers but the range, for good;
-    // never to another scheme than http or https, nor from https to http.
+    // never to another scheme than http or https, nor from https to http,
+    // nor where the caller's redirect check refuses the target.
     std::string redirect_error;
     bool left_origin = false;
     for (int hops = 0; state.redirecting && !state.cancelled &&
@@ -269,7 +269,8 @@ HttpClientResponse HttpClient::Perform(const std::string& url, bool head,
                              std::to_string(http_internal::kMaxRedirects) + ")";
             break;
         }
-        auto verdict = http_internal::JudgeRedirect(http_internal::CurrentUrl(easy), target);
+        auto verdict =
+            http_internal::JudgeRedirect(http_internal::CurrentUrl(easy), target, redirect_check_);
         if (verdict.kind == http_internal::RedirectVerdict::Kind::Refused) {
             redirect_error = verdict.reason;
             break;

@@ -13,6 +13,10 @@
 // for that long (a server dripping bytes defeats the read time-out but not
 // this). Zero means no limit. The total and low-speed limits have defaults.
 //
+// A 3xx answer with a Location is followed, hop by hop (at most 10): see
+// SetRedirectCheck for the caller's own rule. One without a target (an empty
+// Location) is the call's answer, as any other.
+//
 // Connections are kept per thread and reused by the next call on that thread
 // to the same server. HttpShutdown ends calls in flight (outcome Aborted) and
 // refuses new ones. An error answer's body is kept up to a small bound and
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "platform/http/http_headers.h"
+#include "platform/http/redirect_check.h"
 
 namespace platform {
 
@@ -78,6 +83,9 @@ class HttpClient {
     void AddHeader(std::string name, std::string value);
     // The Range header of every later call, e.g. "bytes=100-"; empty removes it.
     void SetRange(std::string range) { range_ = std::move(range); }
+    // The caller's rule for every redirect hop of later calls (called on this
+    // thread); a refused hop ends the call as a network error.
+    void SetRedirectCheck(RedirectCheck check) { redirect_check_ = std::move(check); }
 
     // GET: streams the body of an answer below 400 to on_body; an error
     // answer's body is kept in error_body instead.
@@ -98,6 +106,7 @@ class HttpClient {
     std::chrono::seconds low_speed_time_{30};
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string range_;
+    RedirectCheck redirect_check_;
 };
 
 }  // namespace platform

@@ -86,6 +86,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     FileMode file_mode = FileMode::Overwrite;
     FileCheck file_check;
     FileObserver file_observer;
+    RedirectCheck redirect_check;
     long low_speed_bytes = 0;
     int low_speed_seconds = 0;
     uint64_t max_body = 0;    // 0: no limit
@@ -161,7 +162,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
     // (a 303, or a 301 or 302 of a POST, goes on as a GET without body); to
     // another origin as a GET (a HEAD stays one) with no body and none of
     // the caller's headers but its range, for good; never to another scheme
-    // than http or https, nor from https to http.
+    // than http or https, from https to http, nor where the redirect check
+    // refuses the target.
     bool NextHop(CURLcode code) override {
         if (!redirecting_) return false;
         if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && redirect_cut_)) return false;
@@ -172,7 +174,8 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
                               std::to_string(http_internal::kMaxRedirects) + ")";
             return false;
         }
-        auto verdict = http_internal::JudgeRedirect(http_internal::CurrentUrl(easy_), target);
+        auto verdict =
+            http_internal::JudgeRedirect(http_internal::CurrentUrl(easy_), target, redirect_check);
         if (verdict.kind == http_internal::RedirectVerdict::Kind::Refused) {
             redirect_error_ = verdict.reason;
             return false;
@@ -410,8 +413,7 @@ class WebRequest::Job : public http_internal::NetworkTransfer {
         } else if (!self->headers.AddRawLine(line)) {
             // The blank line ends the header block. A redirect is followed
             // once it has ended (NextHop); its page is not the body.
-            if (self->status >= 300 && self->status < 400 && self->status != 304 &&
-                self->headers.Has("Location")) {
+            if (http_internal::IsRedirectAnswer(self->status, self->headers)) {
                 self->redirecting_ = true;
                 return total;
             }
@@ -537,6 +539,11 @@ void WebRequest::SetFileCheck(FileCheck check) {
 void WebRequest::SetFileObserver(FileObserver observer) {
     if (sent_) return;
     job_->file_observer = std::move(observer);
+}
+
+void WebRequest::SetRedirectCheck(RedirectCheck check) {
+    if (sent_) return;
+    job_->redirect_check = std::move(check);
 }
 
 void WebRequest::SetMaxBodyBytes(uint64_t bytes) {

@@ -6,13 +6,15 @@
 // result fields (status, headers, body, error) may be read once IsDone() is
 // true, from the thread that polled it. Set-up calls after Send() are ignored.
 //
-// Targets: http:// and https:// URLs (redirects only to http/https, server
-// certificates and host names checked), and a plain local path or a file://
-// URL, whose body is the file's bytes (the engine reads its packaged data
-// through the same request), or an application package URL
-// "jar:file://PACKAGE!assets/ENTRY", read as the package's file (AppPackage);
-// a missing local file answers 404. Any other scheme fails at Send() with a
-// connection error.
+// Targets: http:// and https:// URLs (server certificates and host names
+// checked; redirects followed hop by hop, at most 10, only to http/https,
+// never from https to http, and with a redirect check set only where it
+// agrees; a 3xx without a Location target is the answer itself), and a plain
+// local path or a file:// URL, whose body is the file's bytes (the engine
+// reads its packaged data through the same request), or an application
+// package URL "jar:file://PACKAGE!assets/ENTRY", read as the package's file
+// (AppPackage); a missing local file answers 404. Any other scheme fails at
+// Send() with a connection error.
 //
 // Body: kept in memory, or written to a file (append or overwrite). Only the
 // body of a 2xx answer reaches the file, which is opened when the first body
@@ -44,6 +46,7 @@
 
 #include "platform/engine/async_operation.h"
 #include "platform/http/http_headers.h"
+#include "platform/http/redirect_check.h"
 
 namespace platform {
 
@@ -102,6 +105,9 @@ class WebRequest : public AsyncOperation {
     void SetFileCheck(FileCheck check);
     // Called with each block once it is written to the file.
     void SetFileObserver(FileObserver observer);
+    // The caller's rule for every redirect hop (run on the network thread); a
+    // refused hop ends the request as a connection error.
+    void SetRedirectCheck(RedirectCheck check);
     // Ends the transfer when it moves fewer than bytesPerSecond on average for
     // `seconds` (0 turns it off, the default).
     void SetLowSpeedLimit(long bytesPerSecond, int seconds);

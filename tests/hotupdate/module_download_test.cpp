@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "hotupdate/hot_update_call_back.h"
@@ -22,6 +23,13 @@ namespace {
 
 const char* kConfigPath = "/prod/hotfix/HotUpdateConfig2_android.csv";
 const char* kModulePath = "/modules/GameMain_25.zip";
+
+// A server by an address the plain-HTTP rule does not count as loopback,
+// which yet connects to this machine (a connection to 0.0.0.0 goes to the
+// local host): a hop that should have been refused stays here all the same.
+std::string OffLoopback(const qxtest::HttpTestServer& server, const std::string& path) {
+    return "http://0.0.0.0:" + std::to_string(server.port()) + path;
+}
 
 // The configuration download and the module downloads against a scripted
 // CDN on loopback.
@@ -434,6 +442,140 @@ TEST_F(ModuleDownload, PlainHttpConfigurationAddressOffLoopbackIsRefused) {
     // Nothing was asked of the network.
     EXPECT_FALSE(log->Contains("downurl:"));
     EXPECT_EQ(EventCount("kvt_download_hu_config_success"), 0u);
+}
+
+// The loopback CDN redirects the configuration to a plain-HTTP address off
+// loopback: the hop is refused like such a first address, the download fails
+// and the target is never asked; with allowPlainHttpCdn the hop is followed.
+TEST_F(ModuleDownload, ConfigurationRedirectedOffLoopbackIsRefusedUnlessAllowed) {
+    qxtest::HttpTestServer far;
+    far.AddFile("/hotfix.csv",
+                "Key,Url,SHA,Percent,NextUse,Country\n" + Row("GameMain_25", updateSha));
+    server.SetFault(
+        kConfigPath,
+        Fault{.status = 302, .extra_headers = {{"Location", OffLoopback(far, "/hotfix.csv")}}});
+    // The bootstrap's plain GETs; the demo module, once handed over, fetches
+    // the same address on its own with ranged requests.
+    const auto configGets = [&far] {
+        size_t n = 0;
+        for (const auto& r : far.RequestsFor("/hotfix.csv"))
+            n += r.method == "GET" && !r.Header("Range");
+        return n;
+    };
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        Restart();
+        host->Clear();
+        log->Clear();
+        far.ClearRequests();
+        HotUpdateInfo::allowPlainHttpCdn = allow;
+        auto launcher = BuildScene();
+        RunToConfigurationRequest();
+        // Room for every attempt of the direct routine within the count-down.
+        launcher->curTimingForConfig = 60;
+        if (!allow) {
+            ASSERT_TRUE(
+                TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; }, 1000));
+            auto fail = host->CallsTo("TGE").back();
+            EXPECT_NE(std::get<std::string>(fail.args.at(1)).find("address rule"),
+                      std::string::npos)
+                << std::get<std::string>(fail.args.at(1));
+            EXPECT_EQ(configGets(), 0u);
+            EXPECT_EQ(EventCount("kvt_download_hu_config_success"), 0u);
+            EXPECT_FALSE(fs::exists(Internal("downloadConfig/config.csv")));
+        } else {
+            ASSERT_TRUE(
+                TickUntil([&] { return EventCount("kvt_download_hu_config_success") == 1; }));
+            EXPECT_EQ(configGets(), 1u);
+        }
+    }
+}
+
+// A module row on the loopback CDN whose archive is redirected to a plain-HTTP
+// address off loopback: the next-use and the immediate download both fail
+// without asking the target (the packaged module stays in use); with
+// allowPlainHttpCdn the archive is fetched from there and stored.
+TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
+    qxtest::HttpTestServer far;
+    far.AddFile("/GameMain_25.zip", ZipOf("GameMain_25.dll.bytes", scrambledUpdate));
+    server.SetFault("/modules/moved.zip",
+                    Fault{.status = 302,
+                          .extra_headers = {{"Location", OffLoopback(far, "/GameMain_25.zip")}}});
+    const std::string row = "GameMain_25," + server.Url("/modules/moved.zip") + "," + updateSha;
+    const struct {
+        const char* name;
+        bool nextUse, allow;
+    } cases[] = {{"next use, refused", true, false},
+                 {"immediate, refused", false, false},
+                 {"next use, allowed", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        host->Clear();
+        log->Clear();
+        far.ClearRequests();
+        HotUpdateInfo::allowPlainHttpCdn = c.allow;
+        HotUpdateInfo::isSkipDownload = c.nextUse;
+        Publish(row + ",100," + (c.nextUse ? "1" : "0") + ",ALL\n");
+        BuildScene();
+        ASSERT_TRUE(RunToHandOver(3000)) << chainFailure;
+        if (c.allow) {
+            ASSERT_TRUE(
+                TickUntil([&] { return log->Contains("HotUpdate 保存NextUse成功:GameMain"); }));
+            EXPECT_FALSE(far.RequestsFor("/GameMain_25.zip").empty());
+            continue;
+        }
+        // Next use: one failed job; immediate: three attempts, then the packaged module.
+        const size_t failures = c.nextUse ? 1u : 3u;
+        ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll_fail") >= failures; }, 1000));
+        for (int i = 0; i < 10; ++i) player->Tick(0.1f);
+        EXPECT_EQ(EventCount("kvt_dll_fail"), failures);
+        EXPECT_EQ(EventCount("kvt_dll_success"), 0u);
+        EXPECT_TRUE(far.Requests().empty());
+        EXPECT_FALSE(server.RequestsFor("/modules/moved.zip").empty());
+        EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
+        EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
+        EXPECT_FALSE(fs::exists(Internal("QXHOT_Release_GameMain")));
+    }
+}
+
+// The local-debug downloader follows a redirect only where the
+// configuration's rule allows: on loopback, or off it with allowPlainHttpCdn.
+TEST(LocalDownloader, ARedirectGoesOnlyWhereTheConfigurationRuleAllows) {
+    platform::Log::SetConsole(false);
+    platform::Player player;
+    qxtest::HttpTestServer server, far;
+    far.AddFile("/config.csv", "far config");
+    server.SetFault("/near",
+                    Fault{.status = 302, .extra_headers = {{"Location", far.Url("/config.csv")}}});
+    server.SetFault(
+        "/off",
+        Fault{.status = 302, .extra_headers = {{"Location", OffLoopback(far, "/config.csv")}}});
+    const struct {
+        const char* path;
+        bool allow;
+        const char* result;
+        size_t asked;  // requests that reached the far server
+    } cases[] = {{"/near", false, "far config", 1},
+                 {"/off", false, "failed", 0},
+                 {"/off", true, "far config", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.allow ? " allowed" : ""));
+        far.ClearRequests();
+        HotUpdateInfo::allowPlainHttpCdn = c.allow;
+        std::optional<std::string> got;
+        LocalDownloader::CreateDownload(
+            server.Url(c.path),
+            [&got](const Bytes& data) { got.emplace(data.begin(), data.end()); },
+            [&got](const std::string&) { got = "failed"; });
+        for (int i = 0; i < 500 && !got; ++i) {
+            player.Tick(0.1f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(got, c.result);
+        EXPECT_EQ(far.Requests().size(), c.asked);
+    }
+    HotUpdateInfo::Reset();
 }
 
 TEST(ConfigAddress, HttpsAlwaysPlainHttpOnlyOnLoopbackOrWhenAllowed) {

@@ -486,6 +486,52 @@ TEST_F(DownloadRoutinesTest, UrlHoldingAPlaceholderStaysWhole) {
         << mac->GetError();
 }
 
+// The unit's redirect check reaches every request of the job, the four
+// routines and the blocking transfer alike: a hop it refuses fails the job
+// and the target is never asked; one it allows is followed to the file.
+TEST_F(DownloadRoutinesTest, TheUnitsRedirectCheckJudgesEveryHop) {
+    const std::string content = qxtest::HttpTestServer::MakeContent(5000, 9);
+    qxtest::HttpTestServer far;
+    far.AddFile("/moved.bin", content);
+    server_.SetFault("/f.bin",
+                     Fault{.status = 302, .extra_headers = {{"Location", far.Url("/moved.bin")}}});
+    const std::string farPrefix = far.Url("/");
+    const std::optional<Kind> kinds[] = {Kind::Routine, Kind::Chunk, Kind::HandlerFile,
+                                         Kind::Direct, std::nullopt /* Run */};
+    for (bool refuse : {true, false}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind ? KindName(*kind) : "Run") +
+                         (refuse ? " refused" : " allowed"));
+            far.ClearRequests();
+            auto unit = Unit(server_.Url("/f.bin"));
+            unit->downErrorCount = 1;
+            unit->md5 = nettest::Md5Hex(content);
+            unit->redirectCheck = [farPrefix, refuse](const std::string& target) {
+                return !(refuse && target.starts_with(farPrefix));
+            };
+            DownloadFileMacPtr mac;
+            if (kind) {
+                mac = RunToEnd(unit, *kind);
+            } else {
+                mac = std::make_shared<DownloadFileMac>(unit);
+                mac->Run();
+            }
+            if (refuse) {
+                EXPECT_EQ(mac->GetState(), DownloadMacState::Error);
+                EXPECT_NE(mac->GetError().find("address rule"), std::string::npos)
+                    << mac->GetError();
+                EXPECT_TRUE(far.Requests().empty());
+                EXPECT_FALSE(fs::exists(unit->savePath));
+            } else {
+                EXPECT_EQ(mac->GetState(), DownloadMacState::Complete) << mac->GetError();
+                EXPECT_FALSE(far.Requests().empty());
+                EXPECT_TRUE(qxtest::ReadFile(unit->savePath) == content);
+                fs::remove(unit->savePath);
+            }
+        }
+    }
+}
+
 namespace {
 
 // A server that holds each GET for a moment and notes how many it held at

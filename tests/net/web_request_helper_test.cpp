@@ -183,6 +183,23 @@ TEST_F(WebRequestHelperTest, StatusesAndFailures) {
     }
 }
 
+// An answer whose body is cut short keeps its status (the answer did
+// arrive); the body does not count as one, so Response stays as it was.
+TEST_F(WebRequestHelperTest, ABodyCutShortKeepsTheAnswersStatus) {
+    server_.AddFile("/cut", qxtest::HttpTestServer::MakeContent(100000, 5));
+    server_.SetFault("/cut", Fault{.cut_after = 1000});
+    auto info = std::make_shared<HttpReqInfo>();
+    info->Url = server_.Url("/cut");
+    info->Method = HttpMethodType::GET;
+    info->Response = "before";
+    bool done = false;
+    WebRequestHelper::GetInstance()->Request(info, [&](HttpReqInfo&) { done = true; });
+    ASSERT_TRUE(nettest::TickUntil(
+        player_, [&] { return done; }, 0.1f));
+    EXPECT_EQ(info->StatusCode, 200);
+    EXPECT_EQ(info->Response, "before");
+}
+
 // The time-out is cut to whole seconds: 1.9 gives 1, so an answer that takes
 // 1.6 s fails (a rounding helper would have waited 2 s and seen it).
 TEST_F(WebRequestHelperTest, TimeoutIsTruncated) {

@@ -267,6 +267,73 @@ TEST_F(HttpClientTest, RedirectToAnotherOriginLeavesTheTokenBehind) {
     EXPECT_TRUE(body.empty());
 }
 
+// The caller's redirect check judges every hop of a call, GET and HEAD,
+// before it is followed; a refused hop is a network error and its target is
+// never asked.
+TEST_F(HttpClientTest, RedirectCheckJudgesEveryHopBeforeItIsFollowed) {
+    qxtest::HttpTestServer far;
+    far.AddFile("/mirror.bin", content_);
+    server_.SetFault("/first", Fault{.status = 302, .extra_headers = {{"Location", "/second"}}});
+    server_.SetFault("/second",
+                     Fault{.status = 307, .extra_headers = {{"Location", far.Url("/mirror.bin")}}});
+    const std::string farPrefix = far.Url("/");
+    for (bool head : {false, true}) {
+        for (bool refuseFar : {true, false}) {
+            SCOPED_TRACE(std::string(head ? "HEAD" : "GET") +
+                         (refuseFar ? " refused" : " allowed"));
+            far.ClearRequests();
+            std::vector<std::string> judged;
+            client_.SetRedirectCheck([&judged, farPrefix, refuseFar](const std::string& target) {
+                judged.push_back(target);
+                return !(refuseFar && target.starts_with(farPrefix));
+            });
+            std::string body;
+            auto response = head ? client_.Head(server_.Url("/first")) : Fetch("/first", body);
+            EXPECT_EQ(judged,
+                      (std::vector<std::string>{server_.Url("/second"), far.Url("/mirror.bin")}));
+            if (refuseFar) {
+                EXPECT_EQ(response.outcome, Outcome::NetworkError);
+                EXPECT_NE(response.error.find("address rule"), std::string::npos) << response.error;
+                EXPECT_TRUE(far.Requests().empty());
+                EXPECT_TRUE(body.empty());
+            } else {
+                EXPECT_TRUE(response.Ok()) << response.error;
+                EXPECT_EQ(response.status, 200);
+                EXPECT_EQ(far.Requests().size(), 1u);
+                if (!head) {
+                    EXPECT_TRUE(body == content_) << body.size();
+                }
+            }
+        }
+    }
+}
+
+// A 3xx answer without a target is no redirect: the response callback sees
+// it and its page reaches the body callback, as any answer below 400. A 304
+// is never followed.
+TEST_F(HttpClientTest, ARedirectStatusWithoutATargetIsTheAnswer) {
+    const struct {
+        int status;
+        const char* location;
+    } cases[] = {{302, ""}, {308, "  "}, {304, "/big.bin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " '" + c.location + "'");
+        server_.ClearRequests();
+        const std::string page = c.status == 304 ? "" : "nowhere to go";
+        server_.SetFault(
+            "/nowhere",
+            Fault{.status = c.status, .body = page, .extra_headers = {{"Location", c.location}}});
+        std::string body;
+        int responses = 0;
+        auto response = Fetch("/nowhere", body, &responses);
+        EXPECT_EQ(response.outcome, Outcome::Completed) << response.error;
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(responses, 1);
+        EXPECT_EQ(body, page);
+        EXPECT_EQ(server_.Requests().size(), 1u);
+    }
+}
+
 TEST_F(HttpClientTest, ResponseAndReadTimeOuts) {
     // The server answers only after a long pause: the response time-out ends the wait.
     server_.SetFault("/big.bin", Fault{.answer_delay = std::chrono::seconds(20), .once = true});

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/http/curl_support.h"
 
 namespace {
@@ -37,6 +40,37 @@ TEST(HttpRedirect, SameSchemeHostAndPortOnlyCountAsTheOrigin) {
         EXPECT_EQ(verdict.kind, c.kind);
         EXPECT_EQ(verdict.reason.empty(), c.kind != Kind::Refused);
     }
+}
+
+// The caller's check is asked about a target the platform's rules let pass,
+// and only then; its no refuses the hop whatever the origin.
+TEST(HttpRedirect, TheCallersCheckJudgesWhatThePlatformLetsPass) {
+    std::vector<std::string> asked;
+    auto onlyLoopback = [&asked](const std::string& target) {
+        asked.push_back(target);
+        return target.starts_with("http://127.0.0.1");
+    };
+    EXPECT_EQ(
+        JudgeRedirect("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", onlyLoopback).kind,
+        Kind::SameOrigin);
+    EXPECT_EQ(JudgeRedirect("http://127.0.0.1:8080/a", "http://127.0.0.1:9/b", onlyLoopback).kind,
+              Kind::OtherOrigin);
+    for (const char* to : {"http://cdn.example.com:8080/b", "http://127.0.0.1:8080/b"}) {
+        SCOPED_TRACE(to);
+        auto verdict =
+            JudgeRedirect("http://cdn.example.com:8080/a", to, [&asked](const std::string& target) {
+                asked.push_back(target);
+                return false;
+            });
+        EXPECT_EQ(verdict.kind, Kind::Refused);
+        EXPECT_NE(verdict.reason.find(to), std::string::npos) << verdict.reason;
+    }
+    // Refused by the platform: the caller is not asked.
+    EXPECT_EQ(JudgeRedirect("https://cdn.example.com/a", "http://127.0.0.1/b", onlyLoopback).kind,
+              Kind::Refused);
+    EXPECT_EQ(asked, (std::vector<std::string>{"http://127.0.0.1:8080/b", "http://127.0.0.1:9/b",
+                                               "http://cdn.example.com:8080/b",
+                                               "http://127.0.0.1:8080/b"}));
 }
 
 }  // namespace

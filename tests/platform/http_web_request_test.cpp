@@ -458,6 +458,81 @@ TEST_F(WebRequestTest, RedirectChainsStayBareAndEnd) {
     EXPECT_EQ(server_.RequestsFor("/loop").size(), 11u);
 }
 
+// The caller's redirect check judges every hop, with its absolute target,
+// before it is followed: a refused hop ends the request as a connection
+// error and its target is never asked, for a HEAD as for a GET and for a
+// later hop as for the first.
+TEST_F(WebRequestTest, RedirectCheckJudgesEveryHopBeforeItIsFollowed) {
+    qxtest::HttpTestServer far;
+    far.AddFile("/landing", content_);
+    server_.SetFault("/first", Fault{.status = 302, .extra_headers = {{"Location", "/second"}}});
+    server_.SetFault("/second",
+                     Fault{.status = 301, .extra_headers = {{"Location", far.Url("/landing")}}});
+    const std::string farPrefix = far.Url("/");
+    for (HttpMethod method : {HttpMethod::Get, HttpMethod::Head}) {
+        for (bool refuseFar : {true, false}) {
+            SCOPED_TRACE(std::string(platform::HttpMethodName(method)) +
+                         (refuseFar ? " refused" : " allowed"));
+            far.ClearRequests();
+            server_.ClearRequests();
+            std::vector<std::string> judged;  // read once the request is done
+            auto request = std::make_shared<WebRequest>(server_.Url("/first"), method);
+            request->SetRedirectCheck([&judged, farPrefix, refuseFar](const std::string& target) {
+                judged.push_back(target);
+                return !(refuseFar && target.starts_with(farPrefix));
+            });
+            Run(request);
+            EXPECT_EQ(judged,
+                      (std::vector<std::string>{server_.Url("/second"), far.Url("/landing")}));
+            EXPECT_EQ(server_.RequestsFor("/second").size(), 1u);
+            if (refuseFar) {
+                EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError);
+                EXPECT_NE(request->Error().find("address rule"), std::string::npos)
+                    << request->Error();
+                EXPECT_NE(request->Error().find(far.Url("/landing")), std::string::npos);
+                EXPECT_TRUE(far.Requests().empty());
+                EXPECT_TRUE(request->Text().empty());
+            } else {
+                EXPECT_EQ(request->result(), WebRequest::Result::Success) << request->Error();
+                EXPECT_EQ(request->ResponseCode(), 200);
+                EXPECT_EQ(far.Requests().size(), 1u);
+                if (method == HttpMethod::Get) {
+                    EXPECT_TRUE(request->Text() == content_);
+                }
+            }
+        }
+    }
+}
+
+// A 3xx answer without a target is no redirect: it is delivered as the
+// answer it is, status and page, in memory (a file takes only 2xx bodies).
+// A 304 is never followed, whatever its Location says.
+TEST_F(WebRequestTest, ARedirectStatusWithoutATargetIsTheAnswer) {
+    const struct {
+        int status;
+        const char* location;
+        bool toFile;
+    } cases[] = {{302, "", false}, {301, "   ", false}, {307, "", true}, {304, "/data.bin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " '" + c.location + "'" +
+                     (c.toFile ? " to a file" : ""));
+        server_.ClearRequests();
+        const std::string page = c.status == 304 ? "" : "nowhere to go \xc3\xa9";
+        server_.SetFault(
+            "/nowhere",
+            Fault{.status = c.status, .body = page, .extra_headers = {{"Location", c.location}}});
+        auto request = WebRequest::Get(server_.Url("/nowhere"));
+        const fs::path file = dir_ / "nowhere.bin";
+        if (c.toFile) request->SetOutputFile(file, WebRequest::FileMode::Overwrite);
+        Run(request);
+        EXPECT_EQ(request->result(), WebRequest::Result::Success) << request->Error();
+        EXPECT_EQ(request->ResponseCode(), c.status);
+        EXPECT_EQ(request->Text(), page);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(server_.Requests().size(), 1u);  // nothing followed
+    }
+}
+
 TEST_F(WebRequestTest, ReadsLocalFilesByPathAndFileUrl) {
     fs::path file = dir_ / "packaged data.bytes";
     WriteFile(file, content_);

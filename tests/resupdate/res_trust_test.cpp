@@ -130,6 +130,100 @@ TEST_F(ResTrustTest, AResourceAddressOffLoopbackIsRefusedUnlessAllowed) {
     EXPECT_EQ(qxtest::ReadFile(Internal() / "Use_Heroes" / "hero.bin"), content);
 }
 
+// The tables' and resources' addresses are on loopback, but the CDN
+// redirects them to a plain-HTTP address off loopback: every hop follows the
+// rule of the first address, so the download fails as a network error
+// (after the manager's own re-downloads) and the target is never asked;
+// with allowPlainHttpCdn the hops are followed.
+TEST_F(ResTrustTest, RedirectsOffLoopbackAreRefusedUnlessAllowed) {
+    const auto moveAway = [this](const std::string& from, const std::string& to) {
+        server_.SetFault(from, qxtest::HttpTestServer::Fault{
+                                   .status = 302, .extra_headers = {{"Location", Remote(to)}}});
+    };
+    const std::string group = "/prod/config/android/ResDownloadManager/GroupConfig.csv";
+    const struct {
+        const char* what;
+        bool moveGroup, moveSub, allow;
+        const char* ends;
+        const char* unasked;  // the redirect's target, never requested
+    } cases[] = {
+        {"group table", true, false, false, "group error GroupConfig", "/far/GroupConfig.csv"},
+        {"resource table", false, true, false, "child error Evil", "/far/Evil.csv"},
+        {"both, allowed", true, true, true, "child ok Evil", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HotUpdateInfo::allowPlainHttpCdn = c.allow;
+        Recreate();
+        events_.clear();
+        errors_.clear();
+        over_ = 0;
+        server_.ClearRequests();
+        ServeChain(false, false);
+        server_.ClearFault(group);
+        server_.ClearFault("/t/Evil.csv");
+        if (c.moveGroup) {
+            Serve("/far/GroupConfig.csv",
+                  GroupCsv(1, "B^1",
+                           {{"B", server_.Url("/prod/config/android/B/TotalConfig.csv"), ""}}));
+            moveAway(group, "/far/GroupConfig.csv");
+        }
+        if (c.moveSub) {
+            Serve("/far/Evil.csv", ResourceCsv(1, "http://127.0.0.1:1/FileRoot/", {}));
+            moveAway("/t/Evil.csv", "/far/Evil.csv");
+        }
+
+        manager_->StartDownloadGroupConfig();
+        ASSERT_TRUE(TickUntilSeen(c.ends));
+        for (int i = 0; i < 5; ++i) player_.Tick(0.1f);
+        if (c.unasked) {
+            EXPECT_TRUE(server_.RequestsFor(c.unasked).empty());
+            EXPECT_NE(errors_.back().find("address rule"), std::string::npos) << errors_.back();
+            EXPECT_FALSE(ResDownloadManager::CanDownloadAsset);
+        } else {
+            EXPECT_TRUE(errors_.empty());
+            EXPECT_EQ(over_, 1);
+            EXPECT_FALSE(server_.RequestsFor("/far/GroupConfig.csv").empty());
+            EXPECT_FALSE(server_.RequestsFor("/far/Evil.csv").empty());
+        }
+    }
+}
+
+TEST_F(ResTrustTest, AResourceRedirectedOffLoopbackIsRefusedUnlessAllowed) {
+    const std::string content = qxtest::HttpTestServer::MakeContent(3000, 8);
+    server_.AddFile("/far/hero.bin", content);
+    server_.SetFault("/res/hero.bin",
+                     qxtest::HttpTestServer::Fault{
+                         .status = 302, .extra_headers = {{"Location", Remote("/far/hero.bin")}}});
+    manager_->ResCsvTable["Heroes"] = CSVTable::CreateTable(
+        "Heroes",
+        ResourceCsv(1, server_.Url("/FileRoot/"),
+                    {{"101", "hero", 3, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content)}}));
+    manager_->CreateTwinDir("Heroes");
+    ResDownloadManager::CanDownloadAsset = true;
+    auto request = [&] {
+        manager_->DownloadAsset(
+            "Heroes", "hero",
+            [this](const DownloadUnitPtr& u, const std::string& msg) {
+                events_.push_back("error " + u->name);
+                errors_.push_back(msg);
+            },
+            nullptr, [this](const DownloadUnitPtr& u) { events_.push_back("complete " + u->name); },
+            false);
+    };
+    request();
+    ASSERT_TRUE(TickUntilSeen("error hero"));
+    EXPECT_NE(errors_.back().find("address rule"), std::string::npos) << errors_.back();
+    EXPECT_FALSE(server_.RequestsFor("/res/hero.bin").empty());
+    EXPECT_TRUE(server_.RequestsFor("/far/hero.bin").empty());
+    EXPECT_FALSE(fs::exists(Internal() / "Use_Heroes" / "hero.bin"));
+
+    HotUpdateInfo::allowPlainHttpCdn = true;
+    request();
+    ASSERT_TRUE(TickUntilSeen("complete hero"));
+    EXPECT_EQ(qxtest::ReadFile(Internal() / "Use_Heroes" / "hero.bin"), content);
+}
+
 // Off Android there is no internal storage folder: the manager that was
 // made all the same refuses each operation with an error line, asks nothing
 // of the network and writes no file (not relative to the working folder
