@@ -43,10 +43,20 @@ void TakeConfiguration(HotUpdateManager& m, const std::string& text) {
     m.OnDownloadConfigSuccess();
 }
 
-std::string RefusedAddressMessage(const std::string& url) {
-    return "HotUpdate: configuration address refused (plain HTTP only on loopback or with "
-           "allowPlainHttpCdn): " +
-           url;
+std::string RefusedAddressMessage(const std::string& url, const char* what = "configuration") {
+    return std::string("HotUpdate: ") + what +
+           " address refused (plain HTTP only on loopback or with allowPlainHttpCdn): " + url;
+}
+
+// A module archive is fetched under the configuration's address rule too;
+// a refused address is logged and sends the failure event, and nothing is
+// asked of it. True when it was refused.
+bool RefuseModuleAddress(const std::string& url, const std::string& dllName) {
+    if (HotUpdateInfo::IsAllowedConfigAddress(url)) return false;
+    auto message = RefusedAddressMessage(url, "module");
+    platform::Log::Error(message);
+    HotUpdateManager::SendFailDownloadDllEvent(dllName, message);
+    return true;
 }
 
 }  // namespace
@@ -133,6 +143,12 @@ void HotUpdateManager::NormalModeDownloadOutTime() {
 void HotUpdateManager::NetDownloadDll(const std::string& downloadURL, const std::string& dllName) {
     isDownloadFinish = false;
     isSuccess = false;
+    if (RefuseModuleAddress(downloadURL, dllName)) {
+        // An attempt that failed as a download error would.
+        isDownloadFinish = true;
+        ++downloadCount;
+        return;
+    }
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = dllName;
     unit->downUrl = downloadURL;
@@ -182,6 +198,7 @@ void HotUpdateManager::BackUpDownlodDll(std::shared_ptr<DllVersion> dllInfo,
     if (!row) return;
     const std::string url = row->GetValue("Url");
     const std::string& name = dllInfo->dllName;
+    if (RefuseModuleAddress(url, name)) return;
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = "BackUp" + name;
     unit->downUrl = url;

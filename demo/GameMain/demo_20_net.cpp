@@ -10,6 +10,7 @@
 #include <string>
 
 #include "demo/GameMain/demo_step.h"
+#include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "net/download_file_mac.h"
 #include "net/download_manager.h"
@@ -31,6 +32,8 @@ DownloadUnitPtr ConfigJob(const std::string& name, const std::string& file) {
     auto unit = std::make_shared<DownloadUnit>();
     unit->name = name;
     unit->downUrl = TOLVANE::HotUpdate::HotUpdateManager::GetNormalDownloadConfigUrl();
+    // The configuration's address rule judges every redirect hop too.
+    unit->redirectCheck = TOLVANE::HotUpdate::HotUpdateInfo::AddressRule();
     unit->savePath =
         (platform::Player::Current().app().writableDataPath / "demo_net" / file).string();
     unit->downErrorCount = 1;

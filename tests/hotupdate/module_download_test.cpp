@@ -491,29 +491,43 @@ TEST_F(ModuleDownload, ConfigurationRedirectedOffLoopbackIsRefusedUnlessAllowed)
     }
 }
 
-// A module row on the loopback CDN whose archive is redirected to a plain-HTTP
-// address off loopback: the next-use and the immediate download both fail
-// without asking the target (the packaged module stays in use); with
-// allowPlainHttpCdn the archive is fetched from there and stored.
+// A module row whose archive is at a plain-HTTP address off loopback, named
+// in the row or reached by a redirect from the loopback CDN: the next-use and
+// the immediate download both fail without asking it (the packaged module
+// stays in use); with allowPlainHttpCdn the archive is fetched from there
+// and stored.
 TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
     qxtest::HttpTestServer far;
     far.AddFile("/GameMain_25.zip", ZipOf("GameMain_25.dll.bytes", scrambledUpdate));
     server.SetFault("/modules/moved.zip",
                     Fault{.status = 302,
                           .extra_headers = {{"Location", OffLoopback(far, "/GameMain_25.zip")}}});
-    const std::string row = "GameMain_25," + server.Url("/modules/moved.zip") + "," + updateSha;
     const struct {
         const char* name;
-        bool nextUse, allow;
-    } cases[] = {{"next use, refused", true, false},
-                 {"immediate, refused", false, false},
-                 {"next use, allowed", true, true}};
+        bool nextUse, allow, redirected;
+    } cases[] = {{"redirected, next use, refused", true, false, true},
+                 {"redirected, immediate, refused", false, false, true},
+                 {"redirected, next use, allowed", true, true, true},
+                 {"named, next use, refused", true, false, false},
+                 {"named, immediate, refused", false, false, false},
+                 {"named, next use, allowed", true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from the packaged module alone.
+        for (const char* file : {"Release_GameMain.dll.bytes", "QXHOT_Release_GameMain",
+                                 "Release_BackUp_GameMain.dll.bytes",
+                                 "QXHOT_Back_Release_GameMain"})
+            fs::remove(Internal(file));
+        const std::string row =
+            "GameMain_25," +
+            (c.redirected ? server.Url("/modules/moved.zip")
+                          : OffLoopback(far, "/GameMain_25.zip")) +
+            "," + updateSha;
         Restart();
         host->Clear();
         log->Clear();
         far.ClearRequests();
+        server.ClearRequests();
         HotUpdateInfo::allowPlainHttpCdn = c.allow;
         HotUpdateInfo::isSkipDownload = c.nextUse;
         Publish(row + ",100," + (c.nextUse ? "1" : "0") + ",ALL\n");
@@ -532,7 +546,7 @@ TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
         EXPECT_EQ(EventCount("kvt_dll_fail"), failures);
         EXPECT_EQ(EventCount("kvt_dll_success"), 0u);
         EXPECT_TRUE(far.Requests().empty());
-        EXPECT_FALSE(server.RequestsFor("/modules/moved.zip").empty());
+        EXPECT_EQ(server.RequestsFor("/modules/moved.zip").empty(), !c.redirected);
         EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
         EXPECT_FALSE(fs::exists(Internal("QXHOT_Back_Release_GameMain")));
         EXPECT_FALSE(fs::exists(Internal("QXHOT_Release_GameMain")));
