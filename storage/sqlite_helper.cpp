@@ -537,7 +537,7 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
     });
 }
 
-bool SqliteHelper::FitsInARow(size_t textAndBytes) const {
+size_t SqliteHelper::RowTextLimit() const {
     // SQLite's built-in limit, for an instance without a connection.
     constexpr int kDefaultLengthLimit = 1000000000;
     // The rest of a row: its numbers and the record's header.
@@ -545,17 +545,21 @@ bool SqliteHelper::FitsInARow(size_t textAndBytes) const {
     const int limit =
         db_connection ? sqlite3_limit(db_connection, SQLITE_LIMIT_LENGTH, -1) : kDefaultLengthLimit;
     const auto max = static_cast<size_t>(std::max(limit, 0));
-    return max >= kRowRest && textAndBytes <= max - kRowRest;
+    return max > kRowRest ? max - kRowRest : 0;
 }
 
 bool SqliteHelper::CanHold(const std::string& key, const DataValue& value) const {
+    return CanHold(key, value, RowTextLimit());
+}
+
+bool SqliteHelper::CanHold(const std::string& key, const DataValue& value, size_t rowTextLimit) {
     size_t length = 0;
     const bool kind = SqliteDataEntity::ForEachCell(key, value, false, [&](int, const auto& v) {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, Bytes>)
             length += v.size();
     });
-    return kind && FitsInARow(length);
+    return kind && length <= rowTextLimit;
 }
 
 std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
@@ -960,11 +964,11 @@ bool SqliteHelper::SetDouble(const std::string& key, double value, bool isUpdate
 // A text or byte array that no row can hold is refused before it is copied
 // into a row (SQLite would refuse it as "too big").
 bool SqliteHelper::SetString(const std::string& key, const std::string& value, bool isUpdate) {
-    if (!FitsInARow(key.size() + value.size())) return TooBig("InsertOrUpdateData ");
+    if (key.size() + value.size() > RowTextLimit()) return TooBig("InsertOrUpdateData ");
     return WriteOne(*this, key, value, isUpdate);
 }
 bool SqliteHelper::SetBytes(const std::string& key, const Bytes& value, bool isUpdate) {
-    if (!FitsInARow(key.size() + value.size())) return TooBig("InsertOrUpdateData ");
+    if (key.size() + value.size() > RowTextLimit()) return TooBig("InsertOrUpdateData ");
     return WriteOne(*this, key, value, isUpdate);
 }
 

@@ -95,6 +95,11 @@ class SqliteHelper {
     // not another kind, not a NaN) and the row's texts and bytes stay within
     // SQLite's length limit, past which a write fails as "too big".
     bool CanHold(const std::string& key, const DataValue& value) const;
+    // The same against a RowTextLimit read once, for many pairs.
+    static bool CanHold(const std::string& key, const DataValue& value, size_t rowTextLimit);
+    // The most bytes of texts and byte arrays in all that one row can hold:
+    // SQLite's length limit less the rest of a row.
+    size_t RowTextLimit() const;
     // Every convertible pair, in transactions of batchCount rows (<= 0: one).
     // Returns the keys of the batches that failed (empty: all written).
     std::vector<std::string> InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
@@ -169,9 +174,6 @@ class SqliteHelper {
     struct Command;
 
     bool Execute(const char* failurePrefix);
-    // Texts and byte arrays of this many bytes in all fit in one row with
-    // the rest of it, within SQLite's length limit.
-    bool FitsInARow(size_t textAndBytes) const;
     // RunInTransaction without the log: throws SqliteError when the begin or
     // the commit fails, rethrows what the body throws (after the rollback).
     bool Transact(const std::function<bool()>& body);

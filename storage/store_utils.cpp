@@ -167,20 +167,10 @@ void RemarkAll(const Taken& taken) {
     for (const auto& t : taken) t.entry->Item.Store = true;
 }
 
-// Moves the entries whose values the table cannot hold (null, other kinds,
-// a NaN, a text or byte array past SQLite's length limit) out of `taken`.
-Taken TakeUnholdable(const SqliteHelper& db, Taken& taken) {
-    Taken out;
-    for (size_t i = 0; i < taken.size();) {
-        if (db.CanHold(taken[i].entry->Key, taken[i].entry->Item.Data)) {
-            ++i;
-            continue;
-        }
-        out.push_back(std::move(taken[i]));
-        taken[i] = std::move(taken.back());
-        taken.pop_back();
-    }
-    return out;
+// The table can hold the entry's value: not null, another kind, a NaN, or a
+// text or byte array past SQLite's length limit (SqliteHelper::CanHold).
+bool Holdable(const StoreMap::EntryPtr& entry, size_t rowTextLimit) {
+    return SqliteHelper::CanHold(entry->Key, entry->Item.Data, rowTextLimit);
 }
 
 std::vector<std::string> Keys(const Taken& taken) {
@@ -365,14 +355,13 @@ bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
     {
         std::lock_guard lock(cycleMutex);
         _clear = false;
+        // What the table cannot hold stays in the cache only.
+        const size_t limit = db.RowTextLimit();
         _data.ForEach([&](const StoreMap::EntryPtr& entry) {
             entry->Item.Store = false;
-            (entry->Item.Update ? tagged : raw).emplace_back(entry);
+            if (Holdable(entry, limit)) (entry->Item.Update ? tagged : raw).emplace_back(entry);
         });
     }
-    // What the table cannot hold stays in the cache only.
-    TakeUnholdable(db, tagged);
-    TakeUnholdable(db, raw);
     const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
     const auto failedRaw = db.InsertOrUpdateDataDic(Values(raw), false, BATCH_COUNT);
     if (db.IsDamaged()) {
@@ -394,7 +383,12 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, Table& table) {
     // (and a Clear its wipe) for the cycle that can write them.
     if (table == Table::Locked && (table = Load(db, true)) == Table::Locked) return;
     bool wipe;
-    Taken tagged, raw;
+    // A value the table cannot hold (`gone`) lives in the cache only; the row
+    // of its key goes, so that no older value comes back in its place after a
+    // restart (after a wipe there is none). It is told apart in the walk,
+    // while the entry is at hand.
+    Taken tagged, raw, gone;
+    const size_t limit = db.RowTextLimit();
     {
         std::lock_guard lock(cycleMutex);
         wipe = _clear.exchange(false);
@@ -402,16 +396,15 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, Table& table) {
         // meanwhile is marked again and rewritten by the next cycle.
         _data.ForEach([&](const StoreMap::EntryPtr& entry) {
             StoreItem& item = entry->Item;
-            if (item.Store.exchange(false)) (item.Update ? tagged : raw).emplace_back(entry);
+            if (!item.Store.exchange(false)) return;
+            if (!Holdable(entry, limit))
+                gone.emplace_back(entry);
+            else
+                (item.Update ? tagged : raw).emplace_back(entry);
         });
     }
-    if (!wipe && tagged.empty() && raw.empty()) return;
+    if (!wipe && tagged.empty() && raw.empty() && gone.empty()) return;
     const bool open = table == Table::Open;
-    // A value the table cannot hold lives in the cache only; the row of its
-    // key goes, so that no older value comes back in its place after a
-    // restart (after a wipe there is none).
-    Taken gone = TakeUnholdable(db, tagged);
-    for (auto& entry : TakeUnholdable(db, raw)) gone.push_back(std::move(entry));
     std::vector<std::string> failedTagged, failedRaw;
     bool removed = true;
     auto write = [&] {
