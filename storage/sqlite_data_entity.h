@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -61,7 +62,9 @@ class SqliteDataEntity {
     static std::string FormatDBValueName4(int index);
 
     // The entity for a value: bool, 32/64-bit integer, 32/64-bit float, text
-    // or byte array; nullopt for null and any other kind (not written).
+    // or byte array; nullopt for null, any other kind and a NaN float, which
+    // SQLite would store as NULL, a cell no float can be read back from (none
+    // of them is written).
     static std::optional<SqliteDataEntity> FormatSqliteDataEntity(const std::string& key,
                                                                   const DataValue& value,
                                                                   bool isUpdate);
@@ -99,8 +102,10 @@ bool SqliteDataEntity::ForEachCell(const std::string& key, const DataValue& valu
     } else if (const auto* l = value.As<std::int64_t>()) {
         type = DataEntityType::LONG, whole = *l;
     } else if (const auto* f = value.As<float>()) {
+        if (std::isnan(*f)) return false;
         type = DataEntityType::FLOAT, real = static_cast<double>(*f);
     } else if (const auto* d = value.As<double>()) {
+        if (std::isnan(*d)) return false;
         type = DataEntityType::DOUBLE, real = *d;
     } else if (const auto* t = value.As<std::string>()) {
         type = DataEntityType::String, text = t;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -67,14 +69,26 @@ std::string SqlName(const std::string& name) {
 }
 
 // A declared type, with its constraints, that stays inside its own column
-// definition: brackets balanced, every quoted part closed, and no comma,
-// semicolon or comment outside brackets and quotes. Such a text can neither
-// close the column list, add a column, nor start another statement.
+// definition: brackets balanced, every quoted part and every comment closed,
+// and no comma or semicolon outside brackets, quotes and comments. Such a
+// text can neither close the column list, add a column, nor start another
+// statement.
 bool IsSelfContainedType(std::string_view type) {
     int depth = 0;
     for (size_t i = 0; i < type.size(); ++i) {
         const char c = type[i];
         if (c == '\0' || c == ';') return false;
+        if ((c == '-' || c == '/') && i + 1 < type.size() &&
+            type[i + 1] == (c == '-' ? '-' : '*')) {
+            // A comment: "--" up to a line break, "/*" up to "*/". One left
+            // open would take in the rest of the statement.
+            const size_t end = c == '-' ? type.find('\n', i + 2) : type.find("*/", i + 2);
+            if (end == std::string_view::npos ||
+                type.substr(i, end - i).find('\0') != std::string_view::npos)
+                return false;
+            i = c == '-' ? end : end + 1;
+            continue;
+        }
         if (c == '\'' || c == '"' || c == '`' || c == '[') {
             const size_t end = type.find(c == '[' ? ']' : c, i + 1);
             if (end == std::string_view::npos ||
@@ -86,9 +100,6 @@ bool IsSelfContainedType(std::string_view type) {
         } else if (c == ')') {
             if (--depth < 0) return false;
         } else if (c == ',' && depth == 0) {
-            return false;
-        } else if ((c == '-' || c == '/') && i + 1 < type.size() &&
-                   type[i + 1] == (c == '-' ? '-' : '*')) {
             return false;
         }
     }
@@ -128,6 +139,14 @@ DataValue Cell(sqlite3_stmt* row, int col) {
     }
 }
 
+// The text of the row's Key column ("" when it has none).
+std::string KeyOf(sqlite3_stmt* row) {
+    for (int c = 0; c < sqlite3_column_count(row); ++c)
+        if (std::string_view(sqlite3_column_name(row, c)) == SqliteDataEntity::TAG_Key)
+            return Cell(row, c).Text();
+    return {};
+}
+
 }  // namespace
 
 // The one command object: the statement text and its named parameters, run
@@ -152,12 +171,18 @@ struct SqliteHelper::Command {
     // A statement since the last Connect failed because the file is damaged
     // or is not a database.
     bool damaged = false;
+    // The primary result code of the latest statement's failure; cleared
+    // when a statement (or a transaction) starts.
+    int lastFailure = SQLITE_OK;
 
-    // Throws the connection's last failure, noting first whether it says
-    // that the file is damaged.
+    // Throws the connection's last failure, noting first what it says.
     [[noreturn]] void Fail(sqlite3* db) {
-        if (db == nullptr) throw SqliteError("database is not open");
-        const int code = sqlite3_errcode(db);
+        if (db == nullptr) {
+            lastFailure = SQLITE_MISUSE;
+            throw SqliteError("database is not open");
+        }
+        const int code = sqlite3_errcode(db) & 0xff;
+        lastFailure = code == SQLITE_OK ? SQLITE_ERROR : code;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) damaged = true;
         throw SqliteError(sqlite3_errmsg(db));
     }
@@ -175,6 +200,7 @@ struct SqliteHelper::Command {
 
     // The statement of CommandText, reset and with no values bound.
     sqlite3_stmt* Statement(sqlite3* db) {
+        lastFailure = SQLITE_OK;
         if (db == nullptr) Fail(db);
         if (auto it = prepared.find(CommandText); it != prepared.end()) {
             sqlite3_reset(it->second);
@@ -218,7 +244,9 @@ struct SqliteHelper::Command {
 
     // Binds one value of any of DataValue's kinds to parameter `index`. Texts
     // and blobs are copied unless `lifetime` is SQLITE_STATIC, which the
-    // caller passes only for values that outlive the statement's run.
+    // caller passes only for values that outlive the statement's run. Their
+    // lengths go to SQLite whole (64 bits), which refuses one past its limit
+    // as "too big": an int would cut a length past 2 GiB to another one.
     template <class V>
     void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const V& v,
                    sqlite3_destructor_type lifetime = SQLITE_TRANSIENT) {
@@ -226,7 +254,7 @@ struct SqliteHelper::Command {
         if constexpr (std::is_same_v<V, std::monostate>) {
             rc = sqlite3_bind_null(stmt, index);
         } else if constexpr (std::is_same_v<V, std::string>) {
-            rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), lifetime);
+            rc = sqlite3_bind_text64(stmt, index, v.data(), v.size(), lifetime, SQLITE_UTF8);
         } else if constexpr (std::is_same_v<V, bool>) {
             rc = sqlite3_bind_int64(stmt, index, v ? 1 : 0);
         } else if constexpr (std::is_floating_point_v<V>) {
@@ -238,12 +266,11 @@ struct SqliteHelper::Command {
         } else if constexpr (std::is_same_v<V, Bytes>) {
             // An empty array is bound as a zero-length blob, not as NULL.
             rc = v.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
-                           : sqlite3_bind_blob(stmt, index, v.data(), static_cast<int>(v.size()),
-                                               lifetime);
+                           : sqlite3_bind_blob64(stmt, index, v.data(), v.size(), lifetime);
         } else {
             std::string text = v.dump();
-            rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
         }
         if (rc != SQLITE_OK) Fail(db);
     }
@@ -316,6 +343,7 @@ void SqliteHelper::Close() {
     if (db_command) {
         db_command->Finalize();
         db_command->damaged = false;
+        db_command->lastFailure = SQLITE_OK;
     }
     if (db_connection) sqlite3_close(db_connection);
     db_connection = nullptr;
@@ -324,6 +352,14 @@ void SqliteHelper::Close() {
 
 bool SqliteHelper::IsDamaged() const {
     return db_command && db_command->damaged;
+}
+
+int SqliteHelper::LastFailure() const {
+    return db_command ? db_command->lastFailure : SQLITE_OK;
+}
+
+bool SqliteHelper::IsLocked() const {
+    return LastFailure() == SQLITE_BUSY || LastFailure() == SQLITE_LOCKED;
 }
 
 void SqliteHelper::Dispose() {
@@ -393,6 +429,7 @@ bool SqliteHelper::Transact(const std::function<bool()>& body) {
     if (!db_command) throw SqliteError("no table: InitTable has not run");
     const int depth = transactionDepth_;
     const std::string savepoint = "qx_sp" + std::to_string(depth);
+    db_command->lastFailure = SQLITE_OK;
     db_command->Control(db_connection,
                         depth == 0 ? std::string("BEGIN") : "SAVEPOINT " + savepoint);
     auto rollback = [&] {
@@ -500,6 +537,31 @@ bool SqliteHelper::WritePairsTransaction(const ValueRefs& rows, bool isUpdate) {
     });
 }
 
+size_t SqliteHelper::RowTextLimit() const {
+    // SQLite's built-in limit, for an instance without a connection.
+    constexpr int kDefaultLengthLimit = 1000000000;
+    // The rest of a row: its numbers and the record's header.
+    constexpr size_t kRowRest = 64;
+    const int limit =
+        db_connection ? sqlite3_limit(db_connection, SQLITE_LIMIT_LENGTH, -1) : kDefaultLengthLimit;
+    const auto max = static_cast<size_t>(std::max(limit, 0));
+    return max > kRowRest ? max - kRowRest : 0;
+}
+
+bool SqliteHelper::CanHold(const std::string& key, const DataValue& value) const {
+    return CanHold(key, value, RowTextLimit());
+}
+
+bool SqliteHelper::CanHold(const std::string& key, const DataValue& value, size_t rowTextLimit) {
+    size_t length = 0;
+    const bool kind = SqliteDataEntity::ForEachCell(key, value, false, [&](int, const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, Bytes>)
+            length += v.size();
+    });
+    return kind && length <= rowTextLimit;
+}
+
 std::vector<std::string> SqliteHelper::InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
                                                              int batchCount) {
     ValueRefs pairs;
@@ -582,11 +644,7 @@ std::vector<SqliteDataEntity> SqliteHelper::ReadRows(const char* failurePrefix,
                 rows.push_back(std::move(*entity));
                 return;
             }
-            std::string key;
-            for (int c = 0; c < sqlite3_column_count(row); ++c)
-                if (std::string_view(sqlite3_column_name(row, c)) == SqliteDataEntity::TAG_Key)
-                    key = Cell(row, c).Text();
-            Log::Error(unknownPrefix + key);
+            Log::Error(unknownPrefix + KeyOf(row));
         });
     } catch (const std::exception& e) {
         Log::Error(std::string(failurePrefix) + e.what());
@@ -619,6 +677,118 @@ std::vector<SqliteDataEntity> SqliteHelper::GetAllData() {
 
 ValueMap SqliteHelper::GetAllDataDic() {
     return FormatDic(GetAllData());
+}
+
+std::vector<SqliteDataEntity> SqliteHelper::GetAllReadableData() {
+    std::vector<SqliteDataEntity> rows;
+    if (!db_command || !db_connection) return rows;
+    std::unordered_set<std::int64_t> seen;  // the rowids read
+    // Runs the command with @At bound to `at` for at most `limit` rows (0:
+    // all), taking each row not read yet; false when a step failed. `last`
+    // is the rowid of the last row stepped to, `count` their number.
+    auto run = [&](std::int64_t at, size_t limit, std::int64_t& last, size_t& count) {
+        count = 0;
+        db_command->Parameters.clear();
+        db_command->AddParameter("@At", at);
+        sqlite3_stmt* stmt = nullptr;
+        try {
+            stmt = db_command->Prepare(db_connection);
+        } catch (const std::exception&) {
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            last = sqlite3_column_int64(stmt, 0);
+            ++count;
+            if (seen.insert(last).second) {
+                if (auto entity = SqliteDataEntity::FormatSqliteDataEntity(stmt))
+                    rows.push_back(std::move(*entity));
+                else
+                    Log::Error("GetAllReadableData unknow data " + KeyOf(stmt));
+            }
+            if (count == limit) break;
+        }
+        sqlite3_reset(stmt);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    };
+    const std::string select = "SELECT rowid, * FROM " + db_table_sql + " WHERE rowid ";
+    const std::string scan = select + ">= @At ORDER BY rowid";
+    auto reads = [&](std::int64_t at) {
+        std::int64_t last = 0;
+        size_t count = 0;
+        db_command->CommandText = scan;
+        return run(at, 1, last, count);
+    };
+
+    // The table in rowid order, each range that fails skipped.
+    bool skipped = false;
+    std::int64_t from = std::numeric_limits<std::int64_t>::min();
+    for (;;) {
+        std::int64_t last = 0;
+        size_t count = 0;
+        db_command->CommandText = scan;
+        if (run(from, 0, last, count)) break;
+        skipped = true;
+        if (count > 0 && last == std::numeric_limits<std::int64_t>::max()) break;
+        // `bad`: a start that fails (the next rowid after the last one read,
+        // whose seek meets the failing page again). The first start past it
+        // that reads: steps from it that double until one reads, then the
+        // gap between the last two halved until they are adjacent.
+        const std::int64_t bad = count > 0 ? last + 1 : from;
+        auto past = [&](std::uint64_t step) {
+            const auto room = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
+                              static_cast<std::uint64_t>(bad);
+            return step >= room ? std::numeric_limits<std::int64_t>::max()
+                                : static_cast<std::int64_t>(static_cast<std::uint64_t>(bad) + step);
+        };
+        std::int64_t failing = bad;
+        std::optional<std::int64_t> good;
+        for (std::uint64_t step = 1; !good;
+             step = step >> 63 ? std::numeric_limits<std::uint64_t>::max() : step * 2) {
+            const std::int64_t at = past(step);
+            if (at == failing) break;  // nothing past the damage reads
+            if (reads(at))
+                good = at;
+            else
+                failing = at;
+        }
+        if (!good) break;
+        while (static_cast<std::uint64_t>(*good) - static_cast<std::uint64_t>(failing) > 1) {
+            const auto mid = static_cast<std::int64_t>(
+                static_cast<std::uint64_t>(failing) +
+                (static_cast<std::uint64_t>(*good) - static_cast<std::uint64_t>(failing)) / 2);
+            if (reads(mid))
+                good = mid;
+            else
+                failing = mid;
+        }
+        from = *good;
+    }
+    if (!skipped) return rows;
+
+    // The key index lies on pages of its own: the rowids it names, from each
+    // end until a page fails, and each of them not read yet on its own (the
+    // doubling steps can pass over a readable range between two that fail).
+    std::vector<std::int64_t> named;
+    for (const char* order : {"", " DESC"}) {
+        db_command->Parameters.clear();
+        db_command->CommandText = "SELECT rowid FROM " + db_table_sql + " ORDER BY Key" + order;
+        try {
+            sqlite3_stmt* stmt = db_command->Prepare(db_connection);
+            while (sqlite3_step(stmt) == SQLITE_ROW) named.push_back(sqlite3_column_int64(stmt, 0));
+            sqlite3_reset(stmt);
+        } catch (const std::exception&) {
+        }
+    }
+    const std::string point = select + "= @At";
+    for (std::int64_t rowid : named) {
+        if (seen.count(rowid)) continue;
+        std::int64_t last = 0;
+        size_t count = 0;
+        db_command->CommandText = point;
+        if (!run(rowid, 1, last, count)) seen.insert(rowid);  // unreadable: tried once
+    }
+    return rows;
 }
 
 std::vector<SqliteDataEntity> SqliteHelper::GetAllUpdate(int tag) {
@@ -764,6 +934,11 @@ std::vector<std::string> SqliteHelper::GetAllKeys() {
 
 namespace {
 
+bool TooBig(const char* failurePrefix) {
+    Log::Error(std::string(failurePrefix) + sqlite3_errstr(SQLITE_TOOBIG));
+    return false;
+}
+
 bool WriteOne(SqliteHelper& h, const std::string& key, DataValue value, bool isUpdate) {
     auto entity = SqliteDataEntity::FormatSqliteDataEntity(key, value, isUpdate);
     return entity && h.InsertOrUpdateData(*entity);
@@ -786,10 +961,14 @@ bool SqliteHelper::SetFloat(const std::string& key, float value, bool isUpdate) 
 bool SqliteHelper::SetDouble(const std::string& key, double value, bool isUpdate) {
     return WriteOne(*this, key, value, isUpdate);
 }
+// A text or byte array that no row can hold is refused before it is copied
+// into a row (SQLite would refuse it as "too big").
 bool SqliteHelper::SetString(const std::string& key, const std::string& value, bool isUpdate) {
+    if (key.size() + value.size() > RowTextLimit()) return TooBig("InsertOrUpdateData ");
     return WriteOne(*this, key, value, isUpdate);
 }
 bool SqliteHelper::SetBytes(const std::string& key, const Bytes& value, bool isUpdate) {
+    if (key.size() + value.size() > RowTextLimit()) return TooBig("InsertOrUpdateData ");
     return WriteOne(*this, key, value, isUpdate);
 }
 
@@ -849,7 +1028,8 @@ Bytes SqliteHelper::GetBytes(const std::string& key, const Bytes& defValue) {
     auto v = GetData(key, "Bytes");
     if (!v) return defValue;
     if (const auto* b = v->As<Bytes>()) return *b;
-    return WrongKind("GetBytes", key, "not a byte array", defValue);
+    // The Bytes cell of a row of another kind is null: no byte array.
+    throw InvalidCastError("GetBytes: the value of key " + key + " is not a byte array");
 }
 
 }  // namespace Qx::Utils::Sqlite

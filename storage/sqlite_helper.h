@@ -9,7 +9,9 @@
 // write. Table and column names reach SQL text quoted, and long key lists
 // are split below SQLite's parameter limit. A statement that fails because the
 // file is damaged or is no database marks the connection (IsDamaged), so that
-// its owner can move the file aside and start a fresh one.
+// its owner can move the file aside and start a fresh one, after reading what
+// is still readable (GetAllReadableData); one that fails because another
+// connection holds the file says so (IsLocked): that is no damage.
 //
 // Threading: an instance is not safe for concurrent use (one command object
 // with one parameter list). The typed store uses its own instance from its
@@ -33,6 +35,13 @@ namespace Qx::Utils::Sqlite {
 
 // A database failure that GetAllKeys lets through.
 class SqliteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A stored cell that a typed getter cannot give as its type (GetBytes of a
+// row of another kind).
+class InvalidCastError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -61,6 +70,12 @@ class SqliteHelper {
     // A statement since the last Connect failed because the file is damaged
     // or is not a database (SQLite's "malformed" and "not a database").
     bool IsDamaged() const;
+    // SQLite's primary result code of the latest statement's failure
+    // (SQLITE_OK when the latest statement did not fail).
+    int LastFailure() const;
+    // The latest statement failed because another connection held a lock
+    // on the file for longer than the wait (SQLite's "busy" or "locked").
+    bool IsLocked() const;
     // The open connection (nullptr when none), for tracing and limits.
     sqlite3* Connection() const { return db_connection; }
 
@@ -68,13 +83,23 @@ class SqliteHelper {
     // is absent, with any layout: names are quoted where they must be; refused
     // are empty names, NUL bytes, SQLite's own tables ("sqlite_...") and
     // declared types that reach outside their column (an unbalanced bracket,
-    // an open quote, a comma, semicolon or comment outside brackets).
+    // an open quote or comment, a comma or semicolon outside brackets). A
+    // closed comment ("/* note */", or "--" up to a line break) stays inside.
     bool InitTable(const std::string& tableName, const std::vector<std::string>& colNames,
                    const std::vector<std::string>& colTypes);
 
     bool InsertOrUpdateData(const SqliteDataEntity& data);
     // All rows in one transaction; false (nothing of the list written) on failure.
     bool InsertOrUpdateDataListTransaction(const std::vector<SqliteDataEntity>& dataList);
+    // The table can hold the pair: the value is of one of its kinds (not null,
+    // not another kind, not a NaN) and the row's texts and bytes stay within
+    // SQLite's length limit, past which a write fails as "too big".
+    bool CanHold(const std::string& key, const DataValue& value) const;
+    // The same against a RowTextLimit read once, for many pairs.
+    static bool CanHold(const std::string& key, const DataValue& value, size_t rowTextLimit);
+    // The most bytes of texts and byte arrays in all that one row can hold:
+    // SQLite's length limit less the rest of a row.
+    size_t RowTextLimit() const;
     // Every convertible pair, in transactions of batchCount rows (<= 0: one).
     // Returns the keys of the batches that failed (empty: all written).
     std::vector<std::string> InsertOrUpdateDataDic(const ValueMap& dataDic, bool isUpdate,
@@ -92,6 +117,13 @@ class SqliteHelper {
     ValueMap GetDataDic(const std::vector<std::string>& primaryKeys);
     std::vector<SqliteDataEntity> GetAllData();
     ValueMap GetAllDataDic();
+    // Every row that can still be read of a table whose file is damaged,
+    // where GetAllData stops at the first page that fails: the rows in rowid
+    // order, a range that fails skipped (the first rowid past it that reads
+    // is found by steps that double, then halve), and then the rows that the
+    // key index (on pages of its own) names and the scan stepped over, each
+    // read by its rowid. Rows of other kinds are left out, as by GetAllData.
+    std::vector<SqliteDataEntity> GetAllReadableData();
     std::vector<SqliteDataEntity> GetAllUpdate(int tag);
     ValueMap GetAllUpdateDic(int tag);
     // Key -> value of the entity's kind; entities of other kinds are left out.
@@ -116,8 +148,9 @@ class SqliteHelper {
     bool SetBytes(const std::string& key, const Bytes& value, bool isUpdate);
 
     // Typed getters: the default when the key has no row. A row of another
-    // kind gives its column as written (0, 0.0, ""); a cell that cannot be
-    // read as the getter's type (a null byte array) is logged and gives the
+    // kind gives its column as written (0, 0.0, ""); GetBytes throws
+    // InvalidCastError for it, its byte array being null. A cell that another
+    // program wrote in a kind the getter cannot read is logged and gives the
     // default. GetInt throws std::overflow_error for a stored number outside
     // 32 bits, so that no caller takes a wrong number for the stored one.
     std::int64_t GetLong(const std::string& key, std::int64_t defValue);

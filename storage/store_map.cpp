@@ -72,6 +72,23 @@ void StoreMap::Put(std::string&& key, DataValue&& data, bool update, bool store)
     old = std::exchange(slot.entry, std::move(entry));
 }
 
+bool StoreMap::Insert(std::string&& key, DataValue&& data, bool update, bool store) {
+    const std::uint64_t hash = Hash(key);
+    auto& shard = ShardOf(hash);
+    {
+        std::lock_guard lock(shard.mutex);
+        if (shard.Lookup(hash, key) != nullptr) return false;
+    }
+    auto entry = std::make_shared<Entry>(std::move(key), std::move(data), update, store);
+    std::lock_guard lock(shard.mutex);
+    Slot& slot = shard.Locate(hash, entry->Key);
+    if (slot.entry) return false;  // put meanwhile
+    slot.hash = hash;
+    ++shard.used;
+    slot.entry = std::move(entry);
+    return true;
+}
+
 StoreItemPtr StoreMap::Find(std::string_view key) const {
     const std::uint64_t hash = Hash(key);
     auto& shard = ShardOf(hash);

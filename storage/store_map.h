@@ -43,6 +43,9 @@ class StoreMap {
     // Puts a new item {data, update, store} under the key, replacing any item
     // there. The entry keeps the key given.
     void Put(std::string&& key, DataValue&& data, bool update, bool store);
+    // The same, but only when the key has no item; false (nothing put) when
+    // it has one.
+    bool Insert(std::string&& key, DataValue&& data, bool update, bool store);
     // The key's current item, or nullptr.
     StoreItemPtr Find(std::string_view key) const;
     void Clear();

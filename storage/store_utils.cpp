@@ -7,6 +7,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -48,9 +50,23 @@ struct StoreUtils<void>::State {
     bool stopRequested = false;  // guarded by wakeMutex
     std::thread loop;
 
+    // Where the loop stands with its table.
+    enum class Table {
+        Open,    // loaded: every cycle writes, a failed write is tried again
+        Locked,  // another connection held the file at the load: each cycle loads again
+        Lost,    // no table can be had: the store keeps to its cache
+    };
+
     void Loop();
-    // One write cycle; `open` is cleared when the database is lost for good.
-    void RunCycle(SqliteHelper& db, bool& open);
+    // Loads the table (creating it when absent) into the cache: at the start
+    // each row replaces what is cached under its key; at a later cycle
+    // (`late`) only keys without an entry take their row, what was set or
+    // cleared meanwhile being newer. A damaged file is read as far as it can
+    // be and rebuilt.
+    Table Load(SqliteHelper& db, bool late);
+    // One write cycle; `table` moves to Open once a locked table loads, and
+    // to Lost when the database is lost for good.
+    void RunCycle(SqliteHelper& db, Table& table);
     // Moves the damaged file aside and writes the whole cache to a fresh
     // table in its place; false when that failed (the store then keeps to
     // its cache).
@@ -151,12 +167,23 @@ void RemarkAll(const Taken& taken) {
     for (const auto& t : taken) t.entry->Item.Store = true;
 }
 
-// Moves a damaged database file out of the way under the first free name of
-// `file`.damaged, `file`.damaged-2, ..., together with its journal files
-// (kept beside it, so that the old file opens with them for recovery; a
-// journal left behind would be played into the fresh file). The new name, or
+// The table can hold the entry's value: not null, another kind, a NaN, or a
+// text or byte array past SQLite's length limit (SqliteHelper::CanHold).
+bool Holdable(const StoreMap::EntryPtr& entry, size_t rowTextLimit) {
+    return SqliteHelper::CanHold(entry->Key, entry->Item.Data, rowTextLimit);
+}
+
+std::vector<std::string> Keys(const Taken& taken) {
+    std::vector<std::string> keys;
+    keys.reserve(taken.size());
+    for (const auto& t : taken) keys.push_back(t.entry->Key);
+    return keys;
+}
+
+// Moves a file out of the way under the first free name of `file`.damaged,
+// `file`.damaged-2, ..., where it is kept for recovery. The new name, or
 // nullopt when the file stays where it is.
-std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (int n = 1; n <= 100; ++n) {
@@ -165,44 +192,75 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
         if (fs::exists(aside, ec) || ec) continue;
         fs::rename(file, aside, ec);
         if (ec) return std::nullopt;
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            fs::path from = file, to = aside;
-            from += suffix, to += suffix;
-            if (!fs::exists(from, ec)) continue;
-            fs::rename(from, to, ec);
-            if (ec) fs::remove(from, ec);
-        }
         return aside;
     }
     return std::nullopt;
+}
+
+// Moves a damaged database file aside (SetAside) together with its journal
+// files, kept beside it so that the old file opens with them for recovery
+// (a journal left behind would be played into the fresh file).
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const auto aside = SetAside(file);
+    if (!aside) return std::nullopt;
+    std::error_code ec;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        fs::path from = file, to = *aside;
+        from += suffix, to += suffix;
+        if (!fs::exists(from, ec)) continue;
+        fs::rename(from, to, ec);
+        if (ec) fs::remove(from, ec);
+    }
+    return aside;
+}
+
+// The store never switches its file to write-ahead logging, so a "-wal" file
+// beside a database whose header says rollback journal (file format versions
+// 1) is another database's: SQLite would read that log's pages in place of
+// the file's own. It is moved aside with its "-shm" index before the file is
+// opened (kept as FILE-wal.damaged ..., as damaged files are), with one error
+// line. A file in WAL mode, too short or no database is left as it is.
+void SetAsideStrayWal(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path wal = file;
+    wal += "-wal";
+    if (!fs::exists(wal, ec)) return;
+    char header[20] = {};
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(header, sizeof header)) return;
+    }
+    if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16) ||
+        header[18] != 1 || header[19] != 1)
+        return;
+    std::string kept;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path from = file;
+        from += suffix;
+        if (!fs::exists(from, ec)) continue;
+        const auto aside = SetAside(from);
+        kept += (kept.empty() ? "" : ", ") +
+                (aside ? "kept as " + aside->string() : from.string() + " cannot be moved");
+    }
+    platform::Log::Error("StoreUtils the database " + file.string() +
+                         " uses a rollback journal: the write-ahead log beside it is another "
+                         "database's and is not read (" +
+                         kept + ")");
 }
 
 }  // namespace
 
 void StoreUtils<void>::State::Loop() {
     SqliteHelper db;
-    bool open = false;
+    Table table = Table::Lost;
     try {
-        bool connected = db.Connect(_path);
-        open =
-            db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType) &&
-            connected;
-        const auto rows = db.GetAllData();
-        for (auto& [key, value] : SqliteHelper::FormatDic(rows))
-            _data.Put(std::string(key), std::move(value), false, false);
-        if (!db.IsDamaged()) {
-            for (const auto& [key, value] : SqliteHelper::FormatDic(db.GetAllUpdate(1)))
-                if (auto item = _data.Find(key)) item->Update = true;
-        } else {
-            // The tags of the rows that could be read, as they were read.
-            for (const auto& row : rows) {
-                const auto* tag =
-                    row.KV.at(std::string(SqliteDataEntity::TAG_IsUpdate)).As<std::int64_t>();
-                if (tag && *tag == 1)
-                    if (auto item = _data.Find(row.Key())) item->Update = true;
-            }
-            open = Rebuild(db);
-        }
+        SetAsideStrayWal(_path);
+        // Without a connection nothing loads, and nothing is tried again.
+        const bool connected = db.Connect(_path);
+        table = Load(db, false);
+        if (!connected) table = Table::Lost;
     } catch (const std::exception& e) {
         // Whatever fails, the load ends so that Init's wait ends (with what was read).
         platform::Log::Error(std::string("StoreUtils load ") + e.what());
@@ -215,7 +273,11 @@ void StoreUtils<void>::State::Loop() {
             std::lock_guard lock(wakeMutex);
             last = stopRequested || !_start;
         }
-        RunCycle(db, open);
+        try {
+            RunCycle(db, table);
+        } catch (const std::exception& e) {
+            platform::Log::Error(std::string("StoreUtils cycle ") + e.what());
+        }
         cycles.fetch_add(1);
         if (last) break;
         std::unique_lock lock(wakeMutex);
@@ -223,6 +285,54 @@ void StoreUtils<void>::State::Loop() {
                       [this] { return stopRequested; });
     }
     db.Dispose();
+}
+
+StoreUtils<void>::State::Table StoreUtils<void>::State::Load(SqliteHelper& db, bool late) {
+    std::vector<SqliteDataEntity> rows;
+    const bool created =
+        db.InitTable(_table, SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType);
+    bool read = false;
+    if (created || !(db.IsLocked() || db.IsDamaged())) {
+        rows = db.GetAllData();
+        read = db.LastFailure() == SQLITE_OK;
+    }
+    if (!read && db.IsLocked() && !db.IsDamaged()) {
+        // No damage: the rows are read once the other connection lets go.
+        if (!late)
+            platform::Log::Error("StoreUtils the database " + _path +
+                                 " is locked by another connection: it is loaded at a later "
+                                 "cycle, and what is set meanwhile waits for it");
+        return Table::Locked;
+    }
+    if (db.IsDamaged()) {
+        // Past the first page that fails, whatever can still be read.
+        auto more = db.GetAllReadableData();
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    }
+    // The tags of the rows, as they were read.
+    std::unordered_set<std::string> tagged;
+    for (const auto& row : rows) {
+        const auto* tag = row.KV.at(std::string(SqliteDataEntity::TAG_IsUpdate)).As<std::int64_t>();
+        if (tag && *tag == 1) tagged.insert(row.Key());
+    }
+    auto values = SqliteHelper::FormatDic(rows);
+    {
+        // A Clear meanwhile wipes the table at this cycle: its rows are not cached.
+        std::unique_lock lock(cycleMutex, std::defer_lock);
+        if (late) lock.lock();
+        if (!late || !_clear) {
+            for (auto& [key, value] : values) {
+                const bool update = tagged.count(key) > 0;
+                if (!late)
+                    _data.Put(std::string(key), std::move(value), update, false);
+                else
+                    _data.Insert(std::string(key), std::move(value), update, false);
+            }
+        }
+    }
+    if (db.IsDamaged()) return Rebuild(db) ? Table::Open : Table::Lost;
+    return created && read ? Table::Open : Table::Lost;
 }
 
 bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
@@ -245,9 +355,11 @@ bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
     {
         std::lock_guard lock(cycleMutex);
         _clear = false;
+        // What the table cannot hold stays in the cache only.
+        const size_t limit = db.RowTextLimit();
         _data.ForEach([&](const StoreMap::EntryPtr& entry) {
             entry->Item.Store = false;
-            (entry->Item.Update ? tagged : raw).emplace_back(entry);
+            if (Holdable(entry, limit)) (entry->Item.Update ? tagged : raw).emplace_back(entry);
         });
     }
     const auto failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
@@ -266,9 +378,17 @@ bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
     return true;
 }
 
-void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
+void StoreUtils<void>::State::RunCycle(SqliteHelper& db, Table& table) {
+    // Until a locked table has loaded, every entry keeps its persist flag
+    // (and a Clear its wipe) for the cycle that can write them.
+    if (table == Table::Locked && (table = Load(db, true)) == Table::Locked) return;
     bool wipe;
-    Taken tagged, raw;
+    // A value the table cannot hold (`gone`) lives in the cache only; the row
+    // of its key goes, so that no older value comes back in its place after a
+    // restart (after a wipe there is none). It is told apart in the walk,
+    // while the entry is at hand.
+    Taken tagged, raw, gone;
+    const size_t limit = db.RowTextLimit();
     {
         std::lock_guard lock(cycleMutex);
         wipe = _clear.exchange(false);
@@ -276,15 +396,22 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
         // meanwhile is marked again and rewritten by the next cycle.
         _data.ForEach([&](const StoreMap::EntryPtr& entry) {
             StoreItem& item = entry->Item;
-            if (item.Store.exchange(false)) (item.Update ? tagged : raw).emplace_back(entry);
+            if (!item.Store.exchange(false)) return;
+            if (!Holdable(entry, limit))
+                gone.emplace_back(entry);
+            else
+                (item.Update ? tagged : raw).emplace_back(entry);
         });
     }
-    if (!wipe && tagged.empty() && raw.empty()) return;
+    if (!wipe && tagged.empty() && raw.empty() && gone.empty()) return;
+    const bool open = table == Table::Open;
     std::vector<std::string> failedTagged, failedRaw;
+    bool removed = true;
     auto write = [&] {
         if (!tagged.empty())
             failedTagged = db.InsertOrUpdateDataDic(Values(tagged), true, BATCH_COUNT);
         if (!raw.empty()) failedRaw = db.InsertOrUpdateDataDic(Values(raw), false, BATCH_COUNT);
+        if (!wipe && !gone.empty()) removed = db.RemoveValuesForKeys(Keys(gone));
     };
     if (wipe) {
         // The wipe and the rewrite commit together: a crash between them
@@ -295,7 +422,7 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
             return true;
         });
         if (open && db.IsDamaged()) {
-            open = Rebuild(db);
+            table = Rebuild(db) ? Table::Open : Table::Lost;
             return;
         }
         if (!ok) {
@@ -303,13 +430,14 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
                 _clear = true;
                 RemarkAll(tagged);
                 RemarkAll(raw);
+                RemarkAll(gone);
             }
             return;
         }
     } else {
         write();
         if (open && db.IsDamaged()) {
-            open = Rebuild(db);
+            table = Rebuild(db) ? Table::Open : Table::Lost;
             return;
         }
     }
@@ -317,6 +445,7 @@ void StoreUtils<void>::State::RunCycle(SqliteHelper& db, bool& open) {
     if (open) {
         Remark(tagged, failedTagged);
         Remark(raw, failedRaw);
+        if (!removed) RemarkAll(gone);
     }
 }
 

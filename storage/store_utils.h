@@ -8,15 +8,24 @@
 // starts, then every STORE_TASK_INTERVAL ms writes the entries whose persist
 // flag is set, tagged ones with IsUpdate 1 and the rest with 0, at most
 // BATCH_COUNT rows per transaction. A batch that fails is marked to be written
-// again in the next cycle. Dispose runs a last write before the database is
-// closed, so nothing set before Dispose is lost. Clear empties the cache at
-// once; the next cycle wipes the table and writes what was set since in one
+// again in the next cycle. A value the table cannot hold (null, another kind,
+// a NaN, a text past SQLite's length limit) lives in the cache only, and the
+// row of its key is deleted, so that no older value comes back after a
+// restart. Dispose runs a last write before the database is closed, so
+// nothing set before Dispose is lost. Clear empties the cache at once; the
+// next cycle wipes the table and writes what was set since in one
 // transaction. If the database cannot be opened the store works on its cache
-// alone and each cycle's writes are logged as failed. A file that SQLite finds
+// alone and each cycle's writes are logged as failed. A file that another
+// connection holds locked at the load for longer than SQLite's wait is no
+// damage: each later cycle loads it again until it can, rows of keys set or
+// cleared meanwhile left out, and only then writes. A file that SQLite finds
 // damaged or not a database, at the load or on a write, is moved aside (kept
 // beside it as FILE.damaged, or .damaged-2 ..., for recovery) and a fresh
-// table in its place gets every cached entry with its tag: the rows that could
-// be read and all that was set since. One error line tells where it went.
+// table in its place gets every cached entry with its tag: every row that
+// could still be read and all that was set since. One error line tells where
+// it went. The store never uses write-ahead logging: a "-wal" file beside a
+// database in rollback mode is another database's, and is moved aside (as
+// FILE-wal.damaged) before the file is opened.
 //
 // Threading: public operations are meant for the main thread (Init's routine
 // runs on the frame loop); any thread may call Set/Get/Save/Clear safely. The

@@ -15,6 +15,7 @@
 using Qx::Utils::Bytes;
 using Qx::Utils::DataValue;
 using Qx::Utils::ValueMap;
+using Qx::Utils::Sqlite::InvalidCastError;
 using Qx::Utils::Sqlite::SqliteDataEntity;
 using Qx::Utils::Sqlite::SqliteError;
 using Qx::Utils::Sqlite::SqliteHelper;
@@ -227,11 +228,82 @@ TEST_F(SqliteHelperTest, TypedSettersAndGettersOverTheKinds) {
     EXPECT_TRUE(log.Texts().empty() || !log.Contains("Get"));
 }
 
-TEST_F(SqliteHelperTest, GettersThatCannotReadTheCellLogAndGiveTheDefault) {
+TEST_F(SqliteHelperTest, GetBytesOfARowOfAnotherKindRaisesAnInvalidCast) {
     helper.SetInt("i", 3, false);
-    // Bytes of an integer row is NULL.
-    EXPECT_EQ(helper.GetBytes("i", Bytes{7}), Bytes{7});
-    EXPECT_EQ(log.Count("GetBytes not a byte array, key: i"), 1u);
+    helper.SetString("s", "abc", false);
+    helper.SetBytes("empty", Bytes{}, false);
+    Db(file).Exec("INSERT INTO data_sync (Key, Type, Bytes) VALUES ('null-bytes', 7, NULL)");
+    // The Bytes cell of each is NULL (or, written by another program, a text).
+    Db(file).Exec("INSERT INTO data_sync (Key, Type, Bytes) VALUES ('text-bytes', 7, 'abc')");
+    for (const char* key : {"i", "s", "null-bytes", "text-bytes"})
+        EXPECT_THROW(helper.GetBytes(key, Bytes{7}), InvalidCastError) << key;
+    EXPECT_EQ(helper.GetBytes("empty", Bytes{7}), Bytes{});
+    EXPECT_EQ(helper.GetBytes("missing", Bytes{7}), Bytes{7});
+    // The other getters still give the row's column as written.
+    EXPECT_EQ(helper.GetString("i", "d"), "");
+    EXPECT_EQ(helper.GetLong("s", 5), 0);
+}
+
+// A length past 2 GiB must reach SQLite whole: cut to an int it named another
+// length (here up to the NUL at offset 100), and the text was stored cut.
+// The one text of 2 GiB serves both ways in: the typed setter, and a row of
+// its own (moved in, not copied) through the binding of its cells.
+TEST_F(SqliteHelperTest, ATextLongerThan2GiBIsRefusedNotCut) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a 2 GiB text under a sanitizer's shadow memory";
+#endif
+    std::string text((std::size_t{1} << 31) + 10, 'x');
+    text[100] = '\0';
+    EXPECT_FALSE(helper.SetString("big", text, false));
+    SqliteDataEntity row;
+    row.KV["Key"] = std::string("big row");
+    row.KV["Type"] = std::int64_t{6};
+    row.KV["String"] = std::move(text);
+    EXPECT_FALSE(helper.InsertOrUpdateData(row));
+    row = SqliteDataEntity();
+    EXPECT_EQ(log.Count("InsertOrUpdateData string or blob too big"), 2u);
+    EXPECT_TRUE(Db(file).Rows().empty());
+    EXPECT_EQ(helper.GetString("big", "none"), "none");
+}
+
+TEST_F(SqliteHelperTest, CanHoldOnlyWhatARowCanBeWrittenAndReadBackAs) {
+    // A low limit stands for SQLite's 1,000,000,000 bytes.
+    sqlite3_limit(helper.Connection(), SQLITE_LIMIT_LENGTH, 1000);
+    const struct {
+        const char* name;
+        std::string key;
+        DataValue value;
+        bool holds;
+    } cases[] = {
+        {"a text within the limit", "k", std::string(900, 'x'), true},
+        {"a text past it", "k", std::string(1000, 'x'), false},
+        {"a key past it", std::string(1000, 'k'), 1, false},
+        {"a key and a text that pass it together", std::string(500, 'k'), std::string(500, 'x'),
+         false},
+        {"bytes past it", "k", Bytes(1000, 1), false},
+        {"an empty text", "k", std::string(), true},
+        {"0.1f", "k", 0.1f, true},
+        {"an infinity", "k", std::numeric_limits<double>::infinity(), true},
+        {"a NaN double", "k", std::numeric_limits<double>::quiet_NaN(), false},
+        {"a NaN float", "k", std::numeric_limits<float>::quiet_NaN(), false},
+        {"null", "k", DataValue(), false},
+        {"a 16-bit integer", "k", std::int16_t{3}, false},
+        {"a JSON node", "k", nlohmann::json::object({{"a", 1}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(helper.CanHold(c.key, c.value), c.holds);
+        // What it can hold is written; what it cannot is not, or fails.
+        const bool written = helper.InsertOrUpdateDataDic({{c.key, c.value}}, false, 10).empty() &&
+                             helper.GetAllDataDic().count(c.key) == 1;
+        EXPECT_EQ(written, c.holds);
+        helper.ClearAll();
+    }
+    // A NaN is not written as a NULL that no load could read back.
+    EXPECT_FALSE(helper.SetDouble("nan", std::numeric_limits<double>::quiet_NaN(), false));
+    EXPECT_FALSE(helper.SetFloat("nan", std::numeric_limits<float>::quiet_NaN(), false));
+    EXPECT_TRUE(helper.GetAllData().empty());
+    EXPECT_FALSE(log.Contains("unknow data"));
 }
 
 TEST_F(SqliteHelperTest, GetIntRaisesAnOverflowForAStoredNumberOutside32Bits) {
@@ -421,6 +493,11 @@ TEST(SqliteHelperNamesTest, TypesThatReachOutsideTheirColumnAreRefused) {
         {"Key", "TEXT, Evil TEXT"},
         {"Key", "TEXT -- the rest is gone"},
         {"Key", "TEXT /* open"},
+        {"Key", "TEXT /*/ open"},
+        {"Key", "TEXT /* closed */ /* open"},
+        {"Key", "TEXT /* a */, Evil TEXT"},
+        {"Key", "TEXT -- up to a line break\n, Evil TEXT"},
+        {"Key", std::string("TEXT /* \0 */", 13)},
         {"Key", "TEXT DEFAULT('open"},
         {"Key", "TEXT DEFAULT(\"open"},
         {"Key", "TEXT ("},
@@ -435,6 +512,32 @@ TEST(SqliteHelperNamesTest, TypesThatReachOutsideTheirColumnAreRefused) {
         EXPECT_FALSE(helper.InitTable("t", {name}, {type})) << name << " " << type;
     EXPECT_EQ(log.Count("InitTable "), refused.size());
     EXPECT_EQ(Db(path).Scalar("SELECT COUNT(*) FROM sqlite_master"), "0");
+}
+
+// A closed comment cannot reach outside its column: what it holds (commas,
+// quotes, brackets, the other kind of comment) is not read as SQL.
+TEST(SqliteHelperNamesTest, TypesWithClosedCommentsAreAccepted) {
+    platform::Log::SetConsole(false);
+    qxtest::TempDir dir;
+    qxtest::LogCapture log;
+    const auto path = dir.path() / "c.db";
+    SqliteHelper helper(path.string());
+    std::vector<std::string> names = SqliteDataEntity::DB_ValueName;
+    std::vector<std::string> types = SqliteDataEntity::DB_ValueType;
+    types[4] = "TEXT /* note */";
+    types[5] = "BLOB /* it's, (a -- note */ DEFAULT(NULL)";
+    types[6] = "INTEGER -- the change tag /* ( '\n DEFAULT(/* none */ 0)";
+    names.push_back("Note");
+    types.push_back("TEXT /**/");
+    ASSERT_TRUE(helper.InitTable("data_sync", names, types)) << log.Texts().back();
+    ASSERT_TRUE(helper.SetString("k", "v", true));
+    EXPECT_EQ(helper.GetString("k", ""), "v");
+    EXPECT_EQ(helper.GetAllUpdateDic(1).size(), 1u);
+    Db db(path);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM pragma_table_info('data_sync')"), "8");
+    db.Exec("INSERT INTO data_sync (Key, Type) VALUES ('defaults', 2)");
+    EXPECT_EQ(db.Scalar("SELECT IsUpdate FROM data_sync WHERE Key = 'defaults'"), "0");
+    EXPECT_FALSE(log.Contains("InitTable"));
 }
 
 TEST(SqliteHelperDamageTest, OnlyADamagedFileOrOneThatIsNoDatabaseMarksTheConnection) {

@@ -1,9 +1,15 @@
 #include "storage/store_utils.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -224,6 +230,59 @@ TEST_F(StoreUtilsTest, GetConvertsByTheStandardConversions) {
     EXPECT_EQ(store.Get("missing", std::string("x")), "x");
     EXPECT_TRUE(store.Get("missing", true));
     EXPECT_TRUE(log.Texts().empty());
+}
+
+// A value the table cannot hold, set over a stored one, lives in the cache
+// only; after a restart the key is gone, not back at its older value, and no
+// load meets a row it cannot read.
+TEST_F(StoreUtilsTest, AValueTheTableCannotHoldRemovesTheStoredRowOfItsKey) {
+    const struct {
+        const char* key;
+        std::function<void(StoreUtils<>&)> set;
+    } cases[] = {
+        {"null", [](StoreUtils<>& s) { s.Set("null", static_cast<const char*>(nullptr), true); }},
+        {"node",
+         [](StoreUtils<>& s) {
+             s.Save({{"node", nlohmann::json::array({1, 2})}}, false);
+         }},
+        {"short",
+         [](StoreUtils<>& s) {
+             s.Save({{"short", std::int16_t{3}}}, true);
+         }},
+        {"nan double",
+         [](StoreUtils<>& s) {
+             s.Set("nan double", std::numeric_limits<double>::quiet_NaN(), false);
+         }},
+        {"nan float",
+         [](StoreUtils<>& s) {
+             s.Set("nan float", std::numeric_limits<float>::quiet_NaN(), true);
+         }},
+    };
+    auto store = Open();
+    for (const auto& c : cases) store->Set(c.key, std::string("older text"), true);
+    store->Set("kept", std::string("stays"), false);
+    store = Restart(std::move(store));
+    ASSERT_EQ(Db(file).Rows().size(), std::size(cases) + 1);
+
+    for (const auto& c : cases) c.set(*store);
+    WaitCycles(*store);
+    auto rows = Db(file).Rows();
+    for (const auto& c : cases) EXPECT_EQ(rows.count(c.key), 0u) << c.key;
+    EXPECT_EQ(store->GetAll().size(), std::size(cases) + 1);
+    EXPECT_TRUE(std::isnan(store->Get("nan double", 0.0)));
+
+    for (int restart = 0; restart < 2; ++restart) {
+        log.Clear();
+        store = Restart(std::move(store));
+        for (const auto& c : cases) {
+            EXPECT_EQ(store->GetAll().count(c.key), 0u) << c.key;
+            EXPECT_EQ(store->Get(c.key, std::string("gone")), "gone") << c.key;
+        }
+        EXPECT_EQ(store->Get("kept", std::string()), "stays");
+        EXPECT_TRUE(store->GetUpdate().empty());
+        EXPECT_FALSE(log.Contains("unknow data"));
+        EXPECT_EQ(Db(file).Rows().size(), 1u);
+    }
 }
 
 TEST_F(StoreUtilsTest, ChangeTagsSurviveARestartAndRemoveUpdateRewritesThem) {
@@ -459,6 +518,140 @@ TEST_F(StoreUtilsTest, ADisposeDuringLoadingEndsTheLoop) {
     EXPECT_EQ(store.Get("old", 0), 4);
     EXPECT_EQ(store.CompletedCycles(), cycles);
     EXPECT_EQ(Db(file).Rows().size(), 1u);
+}
+
+namespace {
+
+// Another process that holds a write lock on a database file (BEGIN
+// EXCLUSIVE: no other connection may read or write it) until Release.
+class LockingProcess {
+  public:
+    explicit LockingProcess(const std::filesystem::path& file) {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            sqlite3* db = nullptr;
+            char state = 'F';
+            if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
+                state = 'L';
+            if (write(ready[1], &state, 1) != 1) _exit(2);
+            char go;
+            if (read(release[0], &go, 1) != 1) _exit(3);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        releaseFd_ = release[1];
+        char state = 0;
+        locked_ = read(ready[0], &state, 1) == 1 && state == 'L';
+        close(ready[0]);
+    }
+    ~LockingProcess() { Release(); }
+    LockingProcess(const LockingProcess&) = delete;
+    LockingProcess& operator=(const LockingProcess&) = delete;
+
+    bool Locked() const { return locked_; }
+    // Lets go of the lock and waits for the process to end.
+    void Release() {
+        if (pid_ <= 0) return;
+        const char go = 'G';
+        if (write(releaseFd_, &go, 1) != 1) kill(pid_, SIGKILL);
+        close(releaseFd_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int releaseFd_ = -1;
+    bool locked_ = false;
+};
+
+// Waits, with a generous deadline, until `done` holds.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A lock that another process holds past SQLite's wait at the load: the
+// store starts on an empty cache, loads the table at a later cycle once the
+// lock is gone and writes then what was set meanwhile; the values set win
+// over the rows of their keys. Nothing set is lost, and the file is no damage.
+TEST_F(StoreUtilsTest, ALockHeldAtTheLoadPastTheWaitLosesNothingSetMeanwhile) {
+    {
+        SqliteHelper seed(file.string());
+        seed.InitTable("data_sync", SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType);
+        seed.SetString("stored", "from the table", true);
+        seed.SetInt("replaced", 1, false);
+        seed.SetInt("v7", -7, false);
+    }
+    LockingProcess other(file);
+    ASSERT_TRUE(other.Locked());
+    auto store = Open();
+    EXPECT_TRUE(store->IsInit());
+    EXPECT_TRUE(log.Contains("is locked by another connection"));
+    EXPECT_EQ(store->Get("stored", std::string("not read")), "not read");
+    for (int i = 0; i < 201; ++i) store->Set("v" + std::to_string(i), i, i % 2 == 0);
+    store->Set("replaced", 2, false);
+    // Cycles run while the lock is held.
+    WaitCycles(*store, 1);
+
+    other.Release();
+    ASSERT_TRUE(WaitFor([&] { return store->Get("stored", std::string()) == "from the table"; }));
+    EXPECT_EQ(store->GetUpdate().count("stored"), 1u);
+    WaitCycles(*store);
+    EXPECT_EQ(Db(file).Rows().size(), 203u);
+    store->Set("last", 1, false);
+    store = Restart(std::move(store));
+
+    EXPECT_EQ(store->GetAll().size(), 204u);
+    for (int i = 0; i < 201; ++i) {
+        EXPECT_EQ(store->Get("v" + std::to_string(i), -1), i) << i;
+        EXPECT_EQ(store->GetUpdate().count("v" + std::to_string(i)), i % 2 == 0 ? 1u : 0u) << i;
+    }
+    EXPECT_EQ(store->Get("replaced", 0), 2);
+    EXPECT_EQ(store->Get("stored", std::string()), "from the table");
+    EXPECT_EQ(store->GetUpdate().count("stored"), 1u);
+    EXPECT_FALSE(log.Contains("StoreUtils the database " + file.string() + " was damaged"));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".damaged"));
+    store->Dispose();
+}
+
+// A Clear while the table waits for the lock: the rows are not loaded into
+// the cache, and the table is wiped before what was set since is written.
+TEST_F(StoreUtilsTest, AClearWhileTheTableIsLockedWipesItOnceItLoads) {
+    {
+        SqliteHelper seed(file.string());
+        seed.InitTable("data_sync", SqliteDataEntity::DB_ValueName, SqliteDataEntity::DB_ValueType);
+        seed.SetString("old", "from the table", true);
+    }
+    LockingProcess other(file);
+    ASSERT_TRUE(other.Locked());
+    auto store = Open();
+    store->Set("before", 1, false);
+    store->Clear();
+    store->Set("after", 2, true);
+    other.Release();
+    ASSERT_TRUE(WaitFor([&] { return Db(file).Rows().count("after") == 1; }));
+    EXPECT_EQ(store->GetAll(), (ValueMap{{"after", 2}}));
+    store = Restart(std::move(store));
+    EXPECT_EQ(store->GetAll(), (ValueMap{{"after", std::int64_t{2}}}));
+    EXPECT_EQ(Db(file).Rows().size(), 1u);
+    store->Dispose();
 }
 
 TEST_F(StoreUtilsTest, ADatabaseThatCannotBeOpenedLeavesTheStoreOnItsCache) {

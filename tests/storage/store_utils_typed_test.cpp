@@ -148,3 +148,31 @@ TEST_F(StoreUtilsTypedTest, DisposeStopsTheOwnedStoreOnce) {
     reopened.Clear();
     EXPECT_TRUE(reopened.GetDataAll().empty());
 }
+
+// The setter of many values takes any kind: one the table cannot hold, over a
+// stored text, must not leave that text to come back after a restart.
+TEST_F(StoreUtilsTypedTest, ValuesOfOtherKindsSetOverStoredTextsAreGoneAfterARestart) {
+    auto store = std::make_unique<StoreUtils<Player>>();
+    Init(*store);
+    for (const char* key : {"name", "items", "nick", "level"})
+        store->Set(key, std::string("older text"), true);
+    store->Dispose();
+    ASSERT_EQ(Db(file).Rows().size(), 4u);
+
+    store = std::make_unique<StoreUtils<Player>>();
+    Init(*store);
+    store->Set(ValueMap{{"name", std::int16_t{3}},
+                        {"items", nlohmann::json::array({1, 2})},
+                        {"nick", DataValue()},
+                        {"level", std::int64_t{4}}},
+               true);
+    EXPECT_EQ(store->GetDataAll().at("items"), DataValue(nlohmann::json::array({1, 2})));
+    store->Dispose();
+
+    store = std::make_unique<StoreUtils<Player>>();
+    Init(*store);
+    EXPECT_EQ(store->GetDataAll(), (ValueMap{{"level", std::int64_t{4}}}));
+    EXPECT_EQ(store->Get("name", std::string("none")), "none");
+    EXPECT_EQ(Db(file).Rows().size(), 1u);
+    store->Dispose();
+}
