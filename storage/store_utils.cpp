@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/extensions.h"
+#include "platform/engine/file_aside.h"
 #include "platform/engine/log.h"
 #include "storage/sqlite_helper.h"
 
@@ -180,29 +181,13 @@ std::vector<std::string> Keys(const Taken& taken) {
     return keys;
 }
 
-// Moves a file out of the way under the first free name of `file`.damaged,
-// `file`.damaged-2, ..., where it is kept for recovery. The new name, or
-// nullopt when the file stays where it is.
-std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file) {
+// Moves a damaged database file aside (platform::MoveAside: FILE.damaged,
+// FILE.damaged-2, ...) together with its journal files, kept beside it so
+// that the old file opens with them for recovery (a journal left behind
+// would be played into the fresh file).
+std::optional<std::filesystem::path> MoveDatabaseAside(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    for (int n = 1; n <= 100; ++n) {
-        fs::path aside = file;
-        aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
-        if (fs::exists(aside, ec) || ec) continue;
-        fs::rename(file, aside, ec);
-        if (ec) return std::nullopt;
-        return aside;
-    }
-    return std::nullopt;
-}
-
-// Moves a damaged database file aside (SetAside) together with its journal
-// files, kept beside it so that the old file opens with them for recovery
-// (a journal left behind would be played into the fresh file).
-std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
-    namespace fs = std::filesystem;
-    const auto aside = SetAside(file);
+    const auto aside = platform::MoveAside(file);
     if (!aside) return std::nullopt;
     std::error_code ec;
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -240,7 +225,7 @@ void SetAsideStrayWal(const std::filesystem::path& file) {
         fs::path from = file;
         from += suffix;
         if (!fs::exists(from, ec)) continue;
-        const auto aside = SetAside(from);
+        const auto aside = platform::MoveAside(from);
         kept += (kept.empty() ? "" : ", ") +
                 (aside ? "kept as " + aside->string() : from.string() + " cannot be moved");
     }
@@ -337,7 +322,7 @@ StoreUtils<void>::State::Table StoreUtils<void>::State::Load(SqliteHelper& db, b
 
 bool StoreUtils<void>::State::Rebuild(SqliteHelper& db) {
     db.Close();
-    const auto aside = MoveAside(_path);
+    const auto aside = MoveDatabaseAside(_path);
     if (!aside) {
         platform::Log::Error("StoreUtils the database " + _path +
                              " is damaged and cannot be moved aside; the store keeps to its cache");
