@@ -46,6 +46,19 @@ class ResTrustTest : public ResUpdateTest {
               GroupCsv(1, "B^1", {{"B", remoteGroupRow ? Remote(total) : server_.Url(total), ""}}));
     }
 
+    // Asks for the asset "hero" of the table Heroes; its callbacks note
+    // "error hero" (with the message) or "complete hero".
+    void DownloadHero() {
+        manager_->DownloadAsset(
+            "Heroes", "hero",
+            [this](const DownloadUnitPtr& u, const std::string& msg) {
+                events_.push_back("error " + u->name);
+                errors_.push_back(msg);
+            },
+            nullptr, [this](const DownloadUnitPtr& u) { events_.push_back("complete " + u->name); },
+            false);
+    }
+
     bool allowPlain_ = false;
 };
 
@@ -108,24 +121,14 @@ TEST_F(ResTrustTest, AResourceAddressOffLoopbackIsRefusedUnlessAllowed) {
                     {{"101", "hero", 3, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content)}}));
     manager_->CreateTwinDir("Heroes");
     ResDownloadManager::CanDownloadAsset = true;
-    auto request = [&] {
-        manager_->DownloadAsset(
-            "Heroes", "hero",
-            [this](const DownloadUnitPtr& u, const std::string& msg) {
-                events_.push_back("error " + u->name);
-                errors_.push_back(msg);
-            },
-            nullptr, [this](const DownloadUnitPtr& u) { events_.push_back("complete " + u->name); },
-            false);
-    };
-    request();
+    DownloadHero();
     ASSERT_TRUE(TickUntilSeen("error hero"));
     EXPECT_NE(errors_.back().find("refused"), std::string::npos) << errors_.back();
     EXPECT_TRUE(server_.RequestsFor("/res/hero.bin").empty());
     EXPECT_FALSE(fs::exists(Internal() / "Use_Heroes" / "hero.bin"));
 
     HotUpdateInfo::allowPlainHttpCdn = true;
-    request();
+    DownloadHero();
     ASSERT_TRUE(TickUntilSeen("complete hero"));
     EXPECT_EQ(qxtest::ReadFile(Internal() / "Use_Heroes" / "hero.bin"), content);
 }
@@ -201,17 +204,7 @@ TEST_F(ResTrustTest, AResourceRedirectedOffLoopbackIsRefusedUnlessAllowed) {
                     {{"101", "hero", 3, "hero.bin", "res", "hero.bin", nettest::Md5Hex(content)}}));
     manager_->CreateTwinDir("Heroes");
     ResDownloadManager::CanDownloadAsset = true;
-    auto request = [&] {
-        manager_->DownloadAsset(
-            "Heroes", "hero",
-            [this](const DownloadUnitPtr& u, const std::string& msg) {
-                events_.push_back("error " + u->name);
-                errors_.push_back(msg);
-            },
-            nullptr, [this](const DownloadUnitPtr& u) { events_.push_back("complete " + u->name); },
-            false);
-    };
-    request();
+    DownloadHero();
     ASSERT_TRUE(TickUntilSeen("error hero"));
     EXPECT_NE(errors_.back().find("address rule"), std::string::npos) << errors_.back();
     EXPECT_FALSE(server_.RequestsFor("/res/hero.bin").empty());
@@ -219,7 +212,7 @@ TEST_F(ResTrustTest, AResourceRedirectedOffLoopbackIsRefusedUnlessAllowed) {
     EXPECT_FALSE(fs::exists(Internal() / "Use_Heroes" / "hero.bin"));
 
     HotUpdateInfo::allowPlainHttpCdn = true;
-    request();
+    DownloadHero();
     ASSERT_TRUE(TickUntilSeen("complete hero"));
     EXPECT_EQ(qxtest::ReadFile(Internal() / "Use_Heroes" / "hero.bin"), content);
 }
