@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <functional>
 
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_info.h"
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
 #include "net/download_file_mac.h"
+#include "net/net_test_util.h"
 #include "support/bootstrap_fixture.h"
 #include "support/http_test_server.h"
 
@@ -70,15 +70,12 @@ class ModuleDownload : public qxtest::BootstrapFixture {
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));
     }
 
-    // Ticks real-time-paced frames until the condition holds.
-    template <class F>
-    bool TickUntil(F&& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            player->Tick(0.1f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+    // Ticks 0.1 s frames, 2 ms of real time apart, until the condition holds;
+    // downloads and file reads finish in real time (slowly on a busy machine
+    // or under a sanitizer), so only a generous real-time bound gives up.
+    bool TickUntil(const std::function<bool()>& done) {
+        return nettest::TickUntil(*player, done, 0.1f, std::chrono::seconds(60),
+                                  std::chrono::milliseconds(2));
     }
 
     // GET requests of a path (the resumable routine also asks for the length).
@@ -218,7 +215,7 @@ TEST_F(ModuleDownload, DownloadErrorRunsTheFailureHookBeforeTheFailureEvent) {
     // The three attempts of the direct routine take longer than the 5 s
     // count-down; give the error path room to show its order.
     launcher->curTimingForConfig = 60;
-    ASSERT_TRUE(TickUntil([&] { return sequence.size() >= 3; }, 1000));
+    ASSERT_TRUE(TickUntil([&] { return sequence.size() >= 3; }));
     platform::Log::RemoveSink(sink);
     EXPECT_EQ(sequence, (std::vector<std::string>{"event kvt_download_hu_config",
                                                   "HotUpdate:OnDownloadConfigFailed",
@@ -238,8 +235,7 @@ TEST_F(ModuleDownload, ConfigurationArrivingAfterFiveSecondsIsIgnored) {
     EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
     // The late answer arrives and changes nothing.
     auto start = std::chrono::steady_clock::now();
-    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); },
-              1000);
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); });
     EXPECT_FALSE(log->Contains("HotUpdate:OnDownloadConfigSuccess"));
     EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
     EXPECT_TRUE(HandedOver());
@@ -274,7 +270,7 @@ TEST_F(ModuleDownload, ImmediateModeTriesThreeTimesOnADigestMismatch) {
     HotUpdateInfo::isSkipDownload = false;
     Publish(Row("GameMain_25", std::string(128, 'b'), "100", "0"));
     BuildScene();
-    ASSERT_TRUE(RunToHandOver(2000));
+    ASSERT_TRUE(RunToHandOver());
     EXPECT_EQ(Gets(kModulePath), 3u);
     EXPECT_EQ(EventCount("kvt_dll"), 3u);
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
@@ -294,8 +290,7 @@ TEST_F(ModuleDownload, ImmediateDownloadThatTimesOutIsAbandoned) {
     ASSERT_TRUE(RunToHandOver());
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
     auto start = std::chrono::steady_clock::now();
-    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); },
-              1000);
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); });
     EXPECT_EQ(EventCount("kvt_dll_time_out"), 1u);
     EXPECT_EQ(EventCount("kvt_dll_success"), 0u);
     EXPECT_EQ(EventCount("kvt_dll_fail"), 0u);
@@ -330,7 +325,7 @@ TEST_F(ModuleDownload, ArchiveWithoutTheModuleFileIsAMismatchNotACrash) {
     HotUpdateInfo::isSkipDownload = false;
     Publish(Row("GameMain_25", updateSha, "100", "0"));
     BuildScene();
-    ASSERT_TRUE(RunToHandOver(2000)) << chainFailure;
+    ASSERT_TRUE(RunToHandOver()) << chainFailure;
     EXPECT_EQ(Gets(kModulePath), 3u);
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
 
@@ -377,13 +372,12 @@ TEST(LocalDownloader, ABodyPastTheLimitFailsTheDownload) {
             },
             [&got, path](const std::string& why) { got.push_back(path + std::string(" ") + why); },
             4096);
-    for (int i = 0; i < 500 && got.size() < 2; ++i) {
-        player.Tick(0.1f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(nettest::TickUntil(
+        player, [&] { return got.size() == 2; }, 0.1f, std::chrono::seconds(60),
+        std::chrono::milliseconds(5)));
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "/big the body is larger than the limit of 4096 bytes", "/small 4000"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"/big the body is larger than the limit of 4096 bytes",
+                                             "/small 4000"}));
 }
 
 TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
@@ -401,10 +395,9 @@ TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
             },
             [&got, path](const std::string&) { got.push_back(path + std::string(" failed")); });
     }
-    for (int i = 0; i < 500 && got.size() < 3; ++i) {
-        player.Tick(0.1f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(nettest::TickUntil(
+        player, [&] { return got.size() == 3; }, 0.1f, std::chrono::seconds(60),
+        std::chrono::milliseconds(5)));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"/a=first", "/b=second", "/missing failed"}));
 }
