@@ -238,6 +238,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& why) {
 std::string PrepareWritableFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
+    if (fs::exists(folder) && !fs::is_directory(folder)) return "not a folder";
     if (!fs::is_directory(folder)) return ec ? ec.message() : "not a folder";
     const fs::path probe = folder / (".qxplayer-probe-" + std::to_string(::getpid()));
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -108,17 +108,19 @@ TEST_F(PlayerCommandLine, FoldersWhereNothingCanBeKeptStopThePlayerBeforeTheStar
         std::string options;
         fs::path named;
         std::string folder;
+        std::string why;
     } cases[] = {
-        {"--writable " + file.string(), file, "writable data"},
-        {"--writable " + (file / "below").string(), file / "below", "writable data"},
-        {"--writable " + good.string() + " --internal " + file.string(), file, "internal storage"},
+        {"--writable " + file.string(), file, "writable data", " (not a folder)"},
+        {"--writable " + (file / "below").string(), file / "below", "writable data", ""},
+        {"--writable " + good.string() + " --internal " + file.string(), file, "internal storage",
+         " (not a folder)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         const auto run = Player(c.options);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_TRUE(run.Says("qxplayer: the " + c.folder + " folder " + c.named.string() +
-                             " cannot be written"))
+                             " cannot be written" + c.why))
             << run.output;
         EXPECT_EQ(run.Count("cannot be written"), 1u) << run.output;
         EXPECT_TRUE(run.Says("preferences, stores, module backups and events would not be kept"))
