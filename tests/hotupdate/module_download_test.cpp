@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
+#include <zip.h>
+
 #include <chrono>
 #include <functional>
 
