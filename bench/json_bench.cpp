@@ -128,8 +128,7 @@ double PeakGrowthMiB(F&& work) {
 // Reads or refuses one hostile text, and reports its time against a read of
 // as many bytes of the document (`msPerByte`) and its peak memory against
 // the text's size.
-void ReportHostile(const std::string& label, const std::string& text, double msPerByte,
-                   int runs) {
+void ReportHostile(const std::string& label, const std::string& text, double msPerByte, int runs) {
     bool refused = false;
     auto parse = [&] {
         try {

@@ -3,17 +3,26 @@
 // installs the desktop stand-in of the Android SDK and runs frames in real
 // time until the game module asks to quit.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/asset_settings.h"
@@ -39,6 +48,7 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/input_script.h"
 #include "platform/ui/render_sink.h"
+#include "player/json_error_locator.h"
 #include "sdk/crypto_rf.h"
 #include "resupdate/res_download_manager.h"
 #include "sdk/sdk_settings.h"
@@ -115,7 +125,40 @@ bool ParseCulture(const char* text, Options& o) {
     return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o) {
+// A whole number above 0, the whole text read ("60", not "60x" or "1e3").
+bool ParsePositiveWhole(const char* text, int& into) {
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    auto [at, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || at != end || value <= 0) return false;
+    into = value;
+    return true;
+}
+
+// A finite number of seconds above 0, the whole text read: 0, a negative
+// value, "nan" or "inf" would switch the time limit off.
+bool ParsePositiveSeconds(const char* text, double& into) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value <= 0)
+        return false;
+    into = value;
+    return true;
+}
+
+// Why a path the command line names cannot serve, or "" when it can.
+std::string CheckNamed(const fs::path& path, bool folder) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return "no such " + std::string(folder ? "folder" : "file");
+    if (folder ? !fs::is_directory(status) : !fs::is_regular_file(status))
+        return std::string("not a ") + (folder ? "folder" : "file");
+    return "";
+}
+
+// Reads the command line into o. On a refusal, why says what was refused.
+bool ParseOptions(int argc, char** argv, Options& o, std::string& why) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -125,50 +168,84 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             std::exit(0);
         } else if (arg == "--verbose") {
             o.verbose = true;
-        } else if ((arg == "--data" || arg == "--writable" || arg == "--internal" ||
-                    arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
-                    arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
-                    arg == "--input-script" || arg == "--sdk-script" || arg == "--culture") &&
-                   (v = next())) {
-            try {
-                if (arg == "--data")
-                    o.data = v;
-                else if (arg == "--writable")
-                    o.writable = v;
-                else if (arg == "--internal")
-                    o.internal = v;
-                else if (arg == "--settings")
-                    o.settings = v;
-                else if (arg == "--sdk-script")
-                    o.sdkScript = v;
-                else if (arg == "--cdn")
-                    o.cdn = v;
-                else if (arg == "--fps")
-                    o.fps = std::stoi(v);
-                else if (arg == "--max-seconds")
-                    o.maxSeconds = std::stod(v);
-                else if (arg == "--input-script")
-                    o.inputScript = v;
-                else if (arg == "--culture") {
-                    if (!ParseCulture(v, o)) return false;
-                } else if (arg == "--screen") {
-                    if (!ParseScreen(v, o)) return false;
-                } else if (arg == "--platform") {
-                    if (std::strcmp(v, "android") == 0)
-                        o.android = true;
-                    else if (std::strcmp(v, "desktop") == 0)
-                        o.android = false;
-                    else
-                        return false;
-                }
-            } catch (const std::exception&) {
+        } else if (arg == "--data" || arg == "--writable" || arg == "--internal" ||
+                   arg == "--settings" || arg == "--cdn" || arg == "--fps" ||
+                   arg == "--max-seconds" || arg == "--platform" || arg == "--screen" ||
+                   arg == "--input-script" || arg == "--sdk-script" || arg == "--culture") {
+            if (!(v = next())) {
+                why = arg + " needs a value";
+                return false;
+            }
+            bool taken = true;
+            if (arg == "--data")
+                o.data = v;
+            else if (arg == "--writable")
+                o.writable = v;
+            else if (arg == "--internal")
+                o.internal = v;
+            else if (arg == "--settings")
+                o.settings = v;
+            else if (arg == "--sdk-script")
+                o.sdkScript = v;
+            else if (arg == "--cdn")
+                o.cdn = v;
+            else if (arg == "--fps")
+                taken = ParsePositiveWhole(v, o.fps);
+            else if (arg == "--max-seconds")
+                taken = ParsePositiveSeconds(v, o.maxSeconds);
+            else if (arg == "--input-script")
+                o.inputScript = v;
+            else if (arg == "--culture")
+                taken = ParseCulture(v, o);
+            else if (arg == "--screen")
+                taken = ParseScreen(v, o);
+            else if (arg == "--platform" && std::strcmp(v, "android") == 0)
+                o.android = true;
+            else if (arg == "--platform" && std::strcmp(v, "desktop") == 0)
+                o.android = false;
+            else
+                taken = false;
+            if (!taken) {
+                why = arg + " " + v + ": not a valid value";
                 return false;
             }
         } else {
+            why = "unknown option " + arg;
             return false;
         }
     }
-    return !o.data.empty();
+    if (o.data.empty()) {
+        why = "--data is missing";
+        return false;
+    }
+    // The packaged data and the scripts are read at the start: a name that
+    // does not lead to them is refused here, with the name.
+    const std::pair<const char*, const fs::path*> named[] = {
+        {"--data", &o.data}, {"--input-script", &o.inputScript}, {"--sdk-script", &o.sdkScript}};
+    for (const auto& [option, path] : named) {
+        if (path->empty()) continue;
+        if (auto problem = CheckNamed(*path, path == &o.data); !problem.empty()) {
+            why = std::string(option) + " " + path->string() + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates the folder and proves that files can be created in it (permission
+// bits alone do not tell: a read-only file system, or root, who passes them).
+// Returns why it cannot be used, or "".
+std::string PrepareWritableFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (fs::exists(folder) && !fs::is_directory(folder)) return "not a folder";
+    if (!fs::is_directory(folder)) return ec ? ec.message() : "not a folder";
+    const fs::path probe = folder / (".qxplayer-probe-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::string("no file can be created in it: ") + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
 }
 
 void LoadSettings(const Options& o) {
@@ -178,9 +255,21 @@ void LoadSettings(const Options& o) {
             platform::Log::Error("qxplayer: settings file " + file.string() + " not found");
         return;
     }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        platform::Log::Error("qxplayer: cannot read settings " + file.string());
+        return;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The reader's own message quotes what it last read, which may be a key
+    // or a token: only the place is logged.
+    auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        platform::Log::Error("qxplayer: cannot read settings " + file.string() +
+                             ": malformed JSON at " + JsonErrorLocator::Describe(text));
+        return;
+    }
     try {
-        std::ifstream in(file);
-        auto doc = nlohmann::json::parse(in);
         if (doc.contains("hotupdate")) HotUpdateInfo::Apply(doc["hotupdate"]);
         if (doc.contains("download")) {
             using QXGameFramework::Download::DownloadFileMac;
@@ -227,16 +316,26 @@ class SdkScriptRunner : public platform::Behaviour {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!ParseOptions(argc, argv, o)) {
+    if (std::string why; !ParseOptions(argc, argv, o, why)) {
+        std::fprintf(stderr, "qxplayer: %s\n", why.c_str());
         PrintHelp();
         return 2;
     }
-    std::error_code ec;
-    fs::create_directories(o.writable, ec);
     o.writable = fs::absolute(o.writable);
     o.data = fs::absolute(o.data);
     if (o.internal.empty()) o.internal = o.writable / "internal";
-    fs::create_directories(o.internal, ec);
+    // Preferences, stores, module backups and events live in these folders:
+    // without them nothing of the run would be kept, so the player does not start.
+    for (const auto& [name, folder] :
+         {std::pair{"writable data", &o.writable}, std::pair{"internal storage", &o.internal}}) {
+        if (auto why = PrepareWritableFolder(*folder); !why.empty()) {
+            std::fprintf(stderr,
+                         "qxplayer: the %s folder %s cannot be written (%s): preferences, "
+                         "stores, module backups and events would not be kept\n",
+                         name, folder->c_str(), why.c_str());
+            return 1;
+        }
+    }
 
     LoadSettings(o);
     std::optional<platform::SdkCallbackScript> sdkScript;

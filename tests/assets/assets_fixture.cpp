@@ -71,8 +71,11 @@ void AssetsTest::Tick(int frames) {
     for (int i = 0; i < frames; ++i) player->Tick(1.0f / 60.0f);
 }
 
-bool AssetsTest::TickUntil(const std::function<bool()>& cond, int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
+bool AssetsTest::TickUntil(const std::function<bool()>& cond, int minFrames) {
+    // Requests end in real time (slowly on a busy machine or under a
+    // sanitizer): a frame count alone would give up too soon.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < minFrames || std::chrono::steady_clock::now() < deadline; ++i) {
         if (cond()) return true;
         Tick();
         if (!cond()) std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -46,8 +46,9 @@ class AssetsTest : public ::testing::Test {
 
     void Tick(int frames = 1);
     // Ticks until cond holds (sleeping a little between frames, so that
-    // requests on the network thread can end); false after maxFrames.
-    bool TickUntil(const std::function<bool()>& cond, int maxFrames = 2000);
+    // requests on the network thread can end); false once at least minFrames
+    // and 60 seconds of real time have passed.
+    bool TickUntil(const std::function<bool()>& cond, int minFrames = 2000);
     long long Frame() const;
     platform::Behaviour& Runner() { return *runner; }
 

@@ -242,7 +242,9 @@ TYPED_TEST(LoomQueueTest, RunAsyncRunsOffTheMainThreadAndSurvivesAThrow) {
     auto future = where.get_future();
     while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) this->Step();
     EXPECT_NE(future.get(), std::this_thread::get_id());
-    for (int i = 0; i < 2000 && !log.Contains("async boom"); ++i)
+    // The error is logged on the worker, in real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!log.Contains("async boom") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(log.Contains("RunAsync: unhandled error: async boom"));
     EXPECT_GE(MainThreadQueueRunner::ThreadCount(), 2u);

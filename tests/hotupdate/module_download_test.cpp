@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -12,6 +12,7 @@
 #include "hotupdate/hot_update_manager.h"
 #include "hotupdate/local_downloader.h"
 #include "net/download_file_mac.h"
+#include "net/net_test_util.h"
 #include "support/bootstrap_fixture.h"
 #include "support/http_test_server.h"
 
@@ -78,15 +79,12 @@ class ModuleDownload : public qxtest::BootstrapFixture {
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));
     }
 
-    // Ticks real-time-paced frames until the condition holds.
-    template <class F>
-    bool TickUntil(F&& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            player->Tick(0.1f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+    // Ticks 0.1 s frames, 2 ms of real time apart, until the condition holds;
+    // downloads and file reads finish in real time (slowly on a busy machine
+    // or under a sanitizer), so only a generous real-time bound gives up.
+    bool TickUntil(const std::function<bool()>& done) {
+        return nettest::TickUntil(*player, done, 0.1f, std::chrono::seconds(60),
+                                  std::chrono::milliseconds(2));
     }
 
     // GET requests of a path (the resumable routine also asks for the length).
@@ -226,7 +224,7 @@ TEST_F(ModuleDownload, DownloadErrorRunsTheFailureHookBeforeTheFailureEvent) {
     // The three attempts of the direct routine take longer than the 5 s
     // count-down; give the error path room to show its order.
     launcher->curTimingForConfig = 60;
-    ASSERT_TRUE(TickUntil([&] { return sequence.size() >= 3; }, 1000));
+    ASSERT_TRUE(TickUntil([&] { return sequence.size() >= 3; }));
     platform::Log::RemoveSink(sink);
     EXPECT_EQ(sequence, (std::vector<std::string>{"event kvt_download_hu_config",
                                                   "HotUpdate:OnDownloadConfigFailed",
@@ -246,8 +244,7 @@ TEST_F(ModuleDownload, ConfigurationArrivingAfterFiveSecondsIsIgnored) {
     EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
     // The late answer arrives and changes nothing.
     auto start = std::chrono::steady_clock::now();
-    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); },
-              1000);
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); });
     EXPECT_FALSE(log->Contains("HotUpdate:OnDownloadConfigSuccess"));
     EXPECT_EQ(log->Count("HotUpdate:OnDownloadConfigFailed"), 1u);
     EXPECT_TRUE(HandedOver());
@@ -282,7 +279,7 @@ TEST_F(ModuleDownload, ImmediateModeTriesThreeTimesOnADigestMismatch) {
     HotUpdateInfo::isSkipDownload = false;
     Publish(Row("GameMain_25", std::string(128, 'b'), "100", "0"));
     BuildScene();
-    ASSERT_TRUE(RunToHandOver(2000));
+    ASSERT_TRUE(RunToHandOver());
     EXPECT_EQ(Gets(kModulePath), 3u);
     EXPECT_EQ(EventCount("kvt_dll"), 3u);
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
@@ -302,8 +299,7 @@ TEST_F(ModuleDownload, ImmediateDownloadThatTimesOutIsAbandoned) {
     ASSERT_TRUE(RunToHandOver());
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
     auto start = std::chrono::steady_clock::now();
-    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); },
-              1000);
+    TickUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); });
     EXPECT_EQ(EventCount("kvt_dll_time_out"), 1u);
     EXPECT_EQ(EventCount("kvt_dll_success"), 0u);
     EXPECT_EQ(EventCount("kvt_dll_fail"), 0u);
@@ -338,7 +334,7 @@ TEST_F(ModuleDownload, ArchiveWithoutTheModuleFileIsAMismatchNotACrash) {
     HotUpdateInfo::isSkipDownload = false;
     Publish(Row("GameMain_25", updateSha, "100", "0"));
     BuildScene();
-    ASSERT_TRUE(RunToHandOver(2000)) << chainFailure;
+    ASSERT_TRUE(RunToHandOver()) << chainFailure;
     EXPECT_EQ(Gets(kModulePath), 3u);
     EXPECT_EQ(*HotUpdateManager::Instance().hotUpdateDlls[0]->dllBytes, ModuleImage());
 
@@ -385,13 +381,12 @@ TEST(LocalDownloader, ABodyPastTheLimitFailsTheDownload) {
             },
             [&got, path](const std::string& why) { got.push_back(path + std::string(" ") + why); },
             4096);
-    for (int i = 0; i < 500 && got.size() < 2; ++i) {
-        player.Tick(0.1f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(nettest::TickUntil(
+        player, [&] { return got.size() == 2; }, 0.1f, std::chrono::seconds(60),
+        std::chrono::milliseconds(5)));
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "/big the body is larger than the limit of 4096 bytes", "/small 4000"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"/big the body is larger than the limit of 4096 bytes",
+                                             "/small 4000"}));
 }
 
 TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
@@ -409,10 +404,9 @@ TEST(LocalDownloader, EachDownloadKeepsItsOwnCallbacks) {
             },
             [&got, path](const std::string&) { got.push_back(path + std::string(" failed")); });
     }
-    for (int i = 0; i < 500 && got.size() < 3; ++i) {
-        player.Tick(0.1f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(nettest::TickUntil(
+        player, [&] { return got.size() == 3; }, 0.1f, std::chrono::seconds(60),
+        std::chrono::milliseconds(5)));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"/a=first", "/b=second", "/missing failed"}));
 }
@@ -474,8 +468,7 @@ TEST_F(ModuleDownload, ConfigurationRedirectedOffLoopbackIsRefusedUnlessAllowed)
         // Room for every attempt of the direct routine within the count-down.
         launcher->curTimingForConfig = 60;
         if (!allow) {
-            ASSERT_TRUE(
-                TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; }, 1000));
+            ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_download_hu_config_fail") == 1; }));
             auto fail = host->CallsTo("TGE").back();
             EXPECT_NE(std::get<std::string>(fail.args.at(1)).find("address rule"),
                       std::string::npos)
@@ -514,15 +507,14 @@ TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts from the packaged module alone.
-        for (const char* file : {"Release_GameMain.dll.bytes", "QXHOT_Release_GameMain",
-                                 "Release_BackUp_GameMain.dll.bytes",
-                                 "QXHOT_Back_Release_GameMain"})
+        for (const char* file :
+             {"Release_GameMain.dll.bytes", "QXHOT_Release_GameMain",
+              "Release_BackUp_GameMain.dll.bytes", "QXHOT_Back_Release_GameMain"})
             fs::remove(Internal(file));
-        const std::string row =
-            "GameMain_25," +
-            (c.redirected ? server.Url("/modules/moved.zip")
-                          : OffLoopback(far, "/GameMain_25.zip")) +
-            "," + updateSha;
+        const std::string row = "GameMain_25," +
+                                (c.redirected ? server.Url("/modules/moved.zip")
+                                              : OffLoopback(far, "/GameMain_25.zip")) +
+                                "," + updateSha;
         Restart();
         host->Clear();
         log->Clear();
@@ -541,7 +533,7 @@ TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
         }
         // Next use: one failed job; immediate: three attempts, then the packaged module.
         const size_t failures = c.nextUse ? 1u : 3u;
-        ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll_fail") >= failures; }, 1000));
+        ASSERT_TRUE(TickUntil([&] { return EventCount("kvt_dll_fail") >= failures; }));
         for (int i = 0; i < 10; ++i) player->Tick(0.1f);
         EXPECT_EQ(EventCount("kvt_dll_fail"), failures);
         EXPECT_EQ(EventCount("kvt_dll_success"), 0u);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "hotupdate/hot_update_call_back.h"
 #include "hotupdate/hot_update_helper.h"
@@ -112,18 +110,17 @@ TEST_F(StartUpChain, ModuleThatFailsToLoadFallsBackToThePackagedOne) {
 TEST_F(StartUpChain, PackagedModuleThatFailsToLoadEndsTheChainWithoutHandOver) {
     WritePackaged("GameMain_25.dll.bytes", Scrambled(Bytes(1000, 7)));
     BuildScene();
-    EXPECT_FALSE(RunToHandOver(100));
-    EXPECT_NE(chainFailure.find("GameMain"), std::string::npos);
+    EXPECT_FALSE(RunToHandOver());
+    EXPECT_NE(chainFailure.find("GameMain"), std::string::npos) << chainFailure;
     EXPECT_FALSE(log->Contains("HotUpdate:OnLoadDllFinish"));
 }
 
 TEST_F(StartUpChain, MissingUiRootIsReportedNotACrash) {
     BuildScene(/*withUiRoot=*/false);
-    for (int i = 0; i < 100 && chainFailure.empty(); ++i) {
-        player->Tick(0.1f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_NE(chainFailure.find("UIRoot"), std::string::npos);
+    // The module's files are read off the main thread: the run goes on, in
+    // real time, until the chain ends.
+    EXPECT_FALSE(RunToHandOver());
+    EXPECT_NE(chainFailure.find("UIRoot"), std::string::npos) << chainFailure;
 }
 
 namespace {

@@ -484,7 +484,8 @@ TEST_F(ArchivePlayerTest, TheWebRequestReadsPackageEntries) {
     auto run = [&](const std::string& url) {
         auto r = WebRequest::Get(url);
         r->Send();
-        for (int i = 0; i < 5000 && !r->IsDone(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!r->IsDone() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return r;
     };

@@ -44,9 +44,13 @@ class PlayerSdkScript : public ::testing::Test {
 }  // namespace
 
 TEST_F(PlayerSdkScript, CallbacksReachTheGameAtTheirFrameAndAsAnswers) {
+    // The game sets its callbacks at the hand-over, whose frame depends on how
+    // fast the module's files are read (tens of frames under a sanitizer); it
+    // runs 5.5 s after it (about 660 frames at 120 fps). Frame 300 lies well
+    // inside that run either way.
     auto run = Player(
         "# the player's SDK script\n"
-        "40 OnRewardedVideoFinishCallBack bonus_ü\n"
+        "300 OnRewardedVideoFinishCallBack bonus_ü\n"
         "on QXLgFb OnFacebookLoginFailedCallBack\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The purchase is answered by the stand-in itself, the login by the script.
@@ -54,7 +58,7 @@ TEST_F(PlayerSdkScript, CallbacksReachTheGameAtTheirFrameAndAsAnswers) {
         << run.output;
     EXPECT_TRUE(run.Says("Facebook login failed")) << run.output;
     EXPECT_TRUE(
-        run.Says("[sdk-script] frame 40: QXSDKCallBackHelper.OnRewardedVideoFinishCallBack"))
+        run.Says("[sdk-script] frame 300: QXSDKCallBackHelper.OnRewardedVideoFinishCallBack"))
         << run.output;
     EXPECT_TRUE(run.Says("rewarded video bonus_ü finished: reward earned")) << run.output;
 }
@@ -67,10 +71,11 @@ TEST_F(PlayerSdkScript, AMalformedScriptIsRefusedWithItsLineNumber) {
 }
 
 // A shortcut message holding invalid UTF-8 is kept like any other text: the
-// player still ends normally, and the next start reads every preference.
+// player still ends normally, and the next start reads every preference. The
+// message goes out when the game logs in, just after it made ShortcutScript.
 TEST_F(PlayerSdkScript, AShortcutMessageOfInvalidUtf8LosesNoPreference) {
     const std::string message = "daily\xFF-bonus";
-    auto first = Player("30 ShortcutScript/ReceiveShortcutMessage " + message + "\n");
+    auto first = Player("on QXLgFb ShortcutScript/ReceiveShortcutMessage " + message + "\n");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_TRUE(first.Says("receive shortcut message:" + message)) << first.output;
     EXPECT_TRUE(first.Says("[consent]")) << first.output;
