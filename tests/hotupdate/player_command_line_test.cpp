@@ -4,6 +4,7 @@
 // malformed settings file is reported by its place, never quoted.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -130,27 +131,36 @@ TEST_F(PlayerCommandLine, FoldersWhereNothingCanBeKeptStopThePlayerBeforeTheStar
     }
 }
 
+// A folder where no file can be created: one without write bits, or, where
+// this run passes permission bits (root), a read-only file system mounted
+// on it (skipped where neither can be had).
 TEST_F(PlayerCommandLine, AReadOnlyWritableFolderStopsThePlayerBeforeTheStart) {
     const fs::path folder = dir.path() / "read-only";
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    // Root passes permission bits: the case exists only where a file really
-    // cannot be created.
     const fs::path probe = folder / "probe";
+    bool mounted = false;
     if (std::FILE* f = std::fopen(probe.c_str(), "w")) {
         std::fclose(f);
         fs::remove(probe);
-        fs::permissions(folder, fs::perms::owner_all);
-        GTEST_SKIP() << "files can be created in a read-only folder here (root)";
+        mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV,
+                          "size=64k") == 0;
+        if (!mounted) {
+            fs::permissions(folder, fs::perms::owner_all);
+            GTEST_SKIP() << "files can be created in a read-only folder here, and no "
+                            "read-only file system can be mounted";
+        }
     }
     const auto run = Player("--writable " + folder.string());
+    const bool empty = fs::is_empty(folder);
+    if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(run.Says("qxplayer: the writable data folder " + folder.string() +
                          " cannot be written (no file can be created in it: "))
         << run.output;
     EXPECT_FALSE(run.Started()) << run.output;
-    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(empty);
 }
 
 // The JSON reader's own message quotes what it read last: a cloud-save token
