@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/nginx_server.h"
+#include "support/player_run.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -18,20 +18,7 @@ namespace {
 
 const fs::path kBuild = QX_BUILD_DIR;
 
-struct PlayerRun {
-    int exitCode = -1;
-    std::string output;
-    // The frame of the hand-over the demo module printed, or -1.
-    long long HandOverFrame() const {
-        std::smatch m;
-        static const std::regex frame("started: build \\S+ on \\S+ at frame (\\d+)");
-        return std::regex_search(output, m, frame) ? std::stoll(m[1]) : -1;
-    }
-    bool Started(const std::string& build) const {
-        return output.find("GameMain.Launcher started: build " + build + " ") != std::string::npos;
-    }
-};
-
+using qxtest::PlayerRun;
 using qxtest::Shell;
 
 class EndToEnd : public ::testing::Test {
@@ -55,13 +42,9 @@ class EndToEnd : public ::testing::Test {
     }
 
     PlayerRun Start(const std::string& cdnUrl, const std::string& extra = "") {
-        PlayerRun r;
-        r.output = Shell((kBuild / "bin/qxplayer").string() + " --data " +
-                             (kBuild / "demo/packaged").string() + " --writable " +
-                             (dir.path() / "writable").string() + " --cdn " + cdnUrl +
-                             " --fps 120 --max-seconds 30 " + extra + " 2>&1",
-                         &r.exitCode);
-        return r;
+        return qxtest::RunPlayer("--data " + (kBuild / "demo/packaged").string() + " --writable " +
+                                 (dir.path() / "writable").string() + " --cdn " + cdnUrl +
+                                 " --fps 120 --max-seconds 30 " + extra);
     }
 
     fs::path Internal(const std::string& name) const {
@@ -152,11 +135,9 @@ TEST_F(EndToEnd, PlayerExitsWithAnErrorWhenNoModuleCanBeLoaded) {
     auto data = dir.path() / "packaged";
     fs::copy(kBuild / "demo/packaged", data);
     qxtest::WriteFile(data / "GameMain_25.dll.bytes", std::string(4096, 'x'));
-    PlayerRun run;
-    run.output = Shell((kBuild / "bin/qxplayer").string() + " --data " + data.string() +
-                           " --writable " + (dir.path() / "writable").string() +
-                           " --cdn http://127.0.0.1:1 --max-seconds 30 2>&1",
-                       &run.exitCode);
+    const auto run = qxtest::RunPlayer("--data " + data.string() + " --writable " +
+                                       (dir.path() / "writable").string() +
+                                       " --cdn http://127.0.0.1:1 --max-seconds 30");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(
                   "start-up failed: HotUpdate: the packaged module GameMain cannot be loaded"),

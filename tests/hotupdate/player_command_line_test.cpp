@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/shell.h"
+#include "support/player_run.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -21,31 +21,16 @@ namespace {
 
 const fs::path kBuild = QX_BUILD_DIR;
 
-struct PlayerRun {
-    int exitCode = -1;
-    std::string output;
-    bool Says(const std::string& text) const { return output.find(text) != std::string::npos; }
-    std::size_t Count(const std::string& text) const {
-        std::size_t n = 0;
-        for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-            ++n;
-        return n;
-    }
-    bool Started() const { return Says("GameMain.Launcher started"); }
-};
+using qxtest::PlayerRun;
 
 class PlayerCommandLine : public ::testing::Test {
   protected:
     // The demo's packaged data, no CDN (the packaged module is handed over at
     // once); options given in extra come later and so win.
     PlayerRun Player(const std::string& extra) const {
-        PlayerRun r;
-        r.output = qxtest::Shell(
-            (kBuild / "bin/qxplayer").string() + " --data " + (kBuild / "demo/packaged").string() +
-                " --writable " + (dir.path() / "writable").string() +
-                " --cdn http://127.0.0.1:1 --fps 120 --max-seconds 20 " + extra + " 2>&1",
-            &r.exitCode);
-        return r;
+        return qxtest::RunPlayer("--data " + (kBuild / "demo/packaged").string() + " --writable " +
+                                 (dir.path() / "writable").string() +
+                                 " --cdn http://127.0.0.1:1 --fps 120 --max-seconds 20 " + extra);
     }
     qxtest::TempDir dir;
 };

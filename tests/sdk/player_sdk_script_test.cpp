@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/engine/prefs.h"
-#include "support/shell.h"
+#include "support/player_run.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -17,11 +17,7 @@ namespace {
 
 const fs::path kBuild = QX_BUILD_DIR;
 
-struct PlayerRun {
-    int exitCode = -1;
-    std::string output;
-    bool Says(const std::string& text) const { return output.find(text) != std::string::npos; }
-};
+using qxtest::PlayerRun;
 
 class PlayerSdkScript : public ::testing::Test {
   protected:
@@ -29,14 +25,10 @@ class PlayerSdkScript : public ::testing::Test {
         const fs::path file = dir.path() / "sdk.txt";
         qxtest::WriteFile(file, script);
         // No CDN: the packaged module is handed over at once.
-        const std::string command = (kBuild / "bin/qxplayer").string() + " --data " +
-                                    (kBuild / "demo/packaged").string() + " --writable " +
-                                    (dir.path() / "writable").string() +
-                                    " --cdn http://127.0.0.1:1 --fps 120 --max-seconds 30" +
-                                    " --sdk-script " + file.string() + " 2>&1";
-        PlayerRun r;
-        r.output = qxtest::Shell(command, &r.exitCode);
-        return r;
+        return qxtest::RunPlayer("--data " + (kBuild / "demo/packaged").string() + " --writable " +
+                                 (dir.path() / "writable").string() +
+                                 " --cdn http://127.0.0.1:1 --fps 120 --max-seconds 30" +
+                                 " --sdk-script " + file.string());
     }
     qxtest::TempDir dir;
 };
