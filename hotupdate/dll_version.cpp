@@ -45,12 +45,11 @@ void DllVersion::TransformBackUpDll() {
         auto stored = ModuleFiles::ReadStoredDigested(backup);
         if (stored && stored->sha == record->digest) {
             // The module and its record are both written whole before either
-            // replaces the one in use; then file first, record second, so a
-            // record never names a file that was not written whole.
+            // replaces the one in use.
             ModuleFiles::PendingWrite module(ModuleFiles::InternalFile(GetFullFileName()));
-            ModuleFiles::PendingWrite moduleRecord(ModuleFiles::InternalFile(GetLocalSaveKey()));
-            if (module.Append(stored->bytes) && moduleRecord.Append(*text) && module.Close() &&
-                moduleRecord.Close() && module.Commit() && moduleRecord.Commit()) {
+            if (module.Append(stored->bytes) &&
+                ModuleFiles::StoreWithRecord(module, ModuleFiles::InternalFile(GetLocalSaveKey()),
+                                             *text)) {
                 ModuleFiles::Delete(recordFile);
                 platform::Log::Info("Hotupdate转移NextUse成功:" + dllName);
             }

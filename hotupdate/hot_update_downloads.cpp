@@ -231,25 +231,15 @@ void HotUpdateManager::OnDownloadBackUpDllFinish(DllVersion& dllInfo, const std:
     const std::string expected = row ? row->GetValue("SHA") : std::string();
     // Hashed while it is copied as the backup, block by block: however large
     // the module, it is never held in memory here.
-    auto backupFile = ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName());
-    ModuleFiles::PendingWrite backup(backupFile);
+    ModuleFiles::PendingWrite backup(ModuleFiles::InternalFile(dllInfo.GetFullFileBackUpName()));
     auto sha = ModuleFiles::CopyDigested(unzip + "/" + dllInfo.GetPackagedFileName(), backup);
-    if (sha && row && *sha == expected) {
-        // The backup and its record are both written whole before either
-        // replaces an earlier pair, the record last: a full disk leaves
-        // that pair as it was.
-        auto recordFile = ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey());
-        ModuleFiles::PendingWrite record(recordFile);
-        if (record.Append(std::to_string(dllInfo.dllVersion) + "|" + *sha) && backup.Close() &&
-            record.Close() && backup.Commit()) {
-            if (record.Commit()) {
-                platform::Log::Info("HotUpdate 保存NextUse成功:" + dllInfo.dllName);
-                return;
-            }
-            // No backup stays without its record.
-            ModuleFiles::Delete(backupFile);
-            ModuleFiles::Delete(recordFile);
-        }
+    // A full disk leaves an earlier backup and its record as they were.
+    if (sha && row && *sha == expected &&
+        ModuleFiles::StoreWithRecord(backup,
+                                     ModuleFiles::InternalFile(dllInfo.GetLocalSaveBackUpKey()),
+                                     std::to_string(dllInfo.dllVersion) + "|" + *sha)) {
+        platform::Log::Info("HotUpdate 保存NextUse成功:" + dllInfo.dllName);
+        return;
     }
     // Nothing arrived, a mismatch (silent) or no room to store it: the
     // unzipped copy goes too, so that a dead or failed update holds no disk

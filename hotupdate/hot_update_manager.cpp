@@ -324,26 +324,32 @@ bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const Bytes& dat
     auto scrambled = std::make_shared<Bytes>(data);
     dll.dllBytes = Encrypt(scrambled, false);
     dll.useSHA = sha;
-    if (ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetFullFileName()), data))
-        ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
-                                 std::to_string(dll.dllVersion) + "|" + sha);
+    // Stored with its record, or not at all: the module is used this start
+    // either way.
+    ModuleFiles::PendingWrite module(ModuleFiles::InternalFile(dll.GetFullFileName()));
+    if (module.Append(data))
+        ModuleFiles::StoreWithRecord(module, ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
+                                     std::to_string(dll.dllVersion) + "|" + sha);
     return true;
 }
 
 bool HotUpdateManager::OnDllFileDownloadFinish(DllVersion& dll, const std::filesystem::path& file,
                                                int count, const std::string& SHAFromConfig) {
     auto moduleFile = ModuleFiles::InternalFile(dll.GetFullFileName());
-    auto copy = ModuleFiles::CopyIfDigest(file, moduleFile, SHAFromConfig);
-    if (!copy || copy->sha != SHAFromConfig) return count > 2;
+    ModuleFiles::PendingWrite module(moduleFile);
+    auto sha = ModuleFiles::CopyDigested(file, module);
+    if (!sha || *sha != SHAFromConfig) return count > 2;
+    // Stored with its record, or not at all (a full disk leaves the module
+    // in use and its record as they were).
+    const bool stored =
+        ModuleFiles::StoreWithRecord(module, ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
+                                     std::to_string(dll.dllVersion) + "|" + *sha);
     // The image to load: the stored copy, or the download itself when the
     // copy could not be stored.
-    auto bytes = ModuleFiles::ReadStored(copy->stored ? moduleFile : file);
+    auto bytes = ModuleFiles::ReadStored(stored ? moduleFile : file);
     if (!bytes) return count > 2;
     dll.dllBytes = Encrypt(std::make_shared<Bytes>(std::move(*bytes)), false);
-    dll.useSHA = copy->sha;
-    if (copy->stored)
-        ModuleFiles::WriteAtomic(ModuleFiles::InternalFile(dll.GetLocalSaveKey()),
-                                 std::to_string(dll.dllVersion) + "|" + copy->sha);
+    dll.useSHA = *sha;
     return true;
 }
 

@@ -252,6 +252,16 @@ bool PendingWrite::Commit() {
     return true;
 }
 
+bool StoreWithRecord(PendingWrite& file, const std::filesystem::path& recordFile,
+                     std::string_view record) {
+    PendingWrite out(recordFile);
+    if (!out.Append(record) || !file.Close() || !out.Close() || !file.Commit()) return false;
+    if (out.Commit()) return true;
+    Delete(file.Target());
+    Delete(recordFile);
+    return false;
+}
+
 bool WriteAtomic(const std::filesystem::path& file, std::string_view data) {
     PendingWrite out(file);
     out.Append(data);
@@ -276,18 +286,6 @@ std::optional<std::string> CopyDigested(const std::filesystem::path& from, Pendi
         to.Append(block.data(), size);
     }
     return hash.Hex();
-}
-
-std::optional<DigestedCopy> CopyIfDigest(const std::filesystem::path& from,
-                                         const std::filesystem::path& to,
-                                         std::string_view expected) {
-    PendingWrite out(to);
-    auto sha = CopyDigested(from, out);
-    if (!sha) return std::nullopt;
-    DigestedCopy copy{std::move(*sha), false};
-    // A copy that does not match is dropped with its temporary.
-    if (copy.sha == expected) copy.stored = out.Commit();
-    return copy;
 }
 
 bool WriteAtomic(const std::filesystem::path& file, const Bytes& data) {

@@ -68,6 +68,8 @@ class PendingWrite {
     // Closes, then renames the temporary over the file; false (logged, the
     // temporary removed) when the data or the rename failed.
     bool Commit();
+    // The file the write replaces.
+    const std::filesystem::path& Target() const { return file_; }
 
   private:
     bool Fail(int error);
@@ -76,22 +78,21 @@ class PendingWrite {
     bool opened_ = false, failed_ = false, closed_ = false, committed_ = false;
 };
 
+// Adds `record` to `recordFile` and stores it with `file`, a module written
+// whole: both are written whole before either replaces the pair stored, the
+// file first, so that a full disk leaves that pair as it was and a record
+// never names a file that was not written whole. Should the record not
+// replace its own once the file has, both go: no file stays beside a record
+// that does not name it. True when both were stored.
+bool StoreWithRecord(PendingWrite& file, const std::filesystem::path& recordFile,
+                     std::string_view record);
+
 // Copies a stored file into `to` block by block through a buffer of
 // kCopyBlock bytes, taking its SHA-512 digest on the way, so that memory
 // stays bounded whatever the file's size; `to` is not committed. The digest,
 // or none when the file cannot be read as for ReadStored (or not to its end).
 inline constexpr size_t kCopyBlock = size_t{256} << 10;
 std::optional<std::string> CopyDigested(const std::filesystem::path& from, PendingWrite& to);
-// CopyDigested to `to`, which the copy replaces (as WriteAtomic) only when
-// the digest equals `expected`; otherwise `to` is left as it was. None when
-// the file cannot be read as for ReadStored.
-struct DigestedCopy {
-    std::string sha;
-    bool stored = false;  // the digest matched and `to` now holds the copy
-};
-std::optional<DigestedCopy> CopyIfDigest(const std::filesystem::path& from,
-                                         const std::filesystem::path& to,
-                                         std::string_view expected);
 // A record's text, or none when it cannot be read as above.
 std::optional<std::string> ReadRecord(const std::filesystem::path& file);
 // Writes data whole (a PendingWrite committed at once), replacing a file or

@@ -203,7 +203,7 @@ TEST_F(ModuleStoreFullDisk, APromotionWithoutRoomKeepsTheModuleInUseAndIsDoneOnc
         EXPECT_EQ(Files(), stored);
         EXPECT_EQ(qxtest::ReadFile(Internal(kBackupRecord)), RecordOf(update));
         if (c.storedInUse) {
-            EXPECT_EQ(qxtest::ReadFile(Internal(kModule)), Text(inUse));
+            EXPECT_TRUE(qxtest::ReadFile(Internal(kModule)) == Text(inUse));
         }
         EXPECT_EQ(FreeBytes(), c.room * block);
 
@@ -215,5 +215,43 @@ TEST_F(ModuleStoreFullDisk, APromotionWithoutRoomKeepsTheModuleInUseAndIsDoneOnc
         EXPECT_EQ(*module->dllBytes, UpdateImage());
         EXPECT_EQ(qxtest::ReadFile(Internal(kRecord)), RecordOf(update));
         EXPECT_FALSE(fs::exists(Internal(kBackupRecord)));
+    }
+}
+
+// A module downloaded for use in this start (the unzipped file, or the bytes
+// of the local-debug fetch) that cannot be stored with its record: it is
+// still used, the module in use and its record stay as they were, and with
+// room the next download is stored with its record.
+TEST_F(ModuleStoreFullDisk, AnImmediateDownloadWithoutRoomIsUsedAndTheStoredPairKept) {
+    const auto inUse = Scrambled(InUseImage());
+    const auto update = Scrambled(UpdateImage());
+    const std::string unzipped = "downloadDll/GameMain/unzip/GameMain_25.dll.bytes";
+    const auto sha = HotUpdateManager::GetSHA(update);
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "unzipped file" : "bytes");
+        // Room for the module, not for its record.
+        for (const bool room : {false, true}) {
+            Empty();
+            WriteInternal(kModule, inUse);
+            WriteInternal(kRecord, RecordOf(inUse));
+            if (fromFile) WriteInternal(unzipped, update);
+            Restart();
+            if (!room) LeaveRoom(Blocks(update.size()));
+            DllVersion dll("GameMain", 25, "");
+            auto& manager = HotUpdateManager::Instance();
+            EXPECT_TRUE(fromFile ? manager.OnDllFileDownloadFinish(dll, Internal(unzipped), 0, sha)
+                                 : manager.OnDllFileDownloadFinish(dll, update, 0, sha));
+            EXPECT_EQ(*dll.dllBytes, UpdateImage());
+            EXPECT_EQ(dll.useSHA, sha);
+            const auto& kept = room ? update : inUse;
+            // Compared whole, not through a printed difference of megabytes.
+            EXPECT_TRUE(qxtest::ReadFile(Internal(kModule)) == Text(kept));
+            EXPECT_EQ(qxtest::ReadFile(Internal(kRecord)), RecordOf(kept));
+            std::set<std::string> files{kModule, kRecord};
+            if (fromFile) files.insert(unzipped);
+            if (!room) files.insert(kFiller);
+            EXPECT_EQ(Files(), files);
+            MakeRoom();
+        }
     }
 }
