@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kModule = "Release_GameMain.dll.bytes";
-const std::string kRecord = "QXHOT_Release_GameMain";
-const std::string kBackup = "Release_BackUp_GameMain.dll.bytes";
-const std::string kBackupRecord = "QXHOT_Back_Release_GameMain";
+using qxtest::kBackup;
+using qxtest::kBackupRecord;
+using qxtest::kModule;
+using qxtest::kRecord;
 const std::string kUnzipped = "downloadBackUpDll/GameMain/unzip/GameMain_25.dll.bytes";
 const std::string kFiller = "filler";
 

@@ -507,10 +507,9 @@ TEST_F(ModuleDownload, ModuleRedirectedOffLoopbackIsRefusedUnlessAllowed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts from the packaged module alone.
-        for (const char* file :
-             {"Release_GameMain.dll.bytes", "QXHOT_Release_GameMain",
-              "Release_BackUp_GameMain.dll.bytes", "QXHOT_Back_Release_GameMain"})
-            fs::remove(Internal(file));
+        for (const auto* file :
+             {&qxtest::kModule, &qxtest::kRecord, &qxtest::kBackup, &qxtest::kBackupRecord})
+            fs::remove(Internal(*file));
         const std::string row = "GameMain_25," +
                                 (c.redirected ? server.Url("/modules/moved.zip")
                                               : OffLoopback(far, "/GameMain_25.zip")) +

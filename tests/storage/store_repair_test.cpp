@@ -213,6 +213,17 @@ class StoreUtilsRepairTest : public ::testing::Test {
     qxtest::LogCapture log;
 };
 
+// Switches db to write-ahead logging that is never written back by itself,
+// and creates the store's table in it.
+void StartWalTable(Db& db) {
+    db.Exec("PRAGMA journal_mode=WAL");
+    db.Exec("PRAGMA wal_autocheckpoint=0");
+    db.Exec(
+        "CREATE TABLE data_sync(Key TEXT PRIMARY KEY, Type INTEGER DEFAULT(0), Long "
+        "INTEGER DEFAULT(0), Double REAL DEFAULT(0), String TEXT DEFAULT(''), Bytes BLOB "
+        "DEFAULT(NULL), IsUpdate INTEGER DEFAULT(0))");
+}
+
 }  // namespace
 
 // The load's scan stops at the first page that fails; the rebuilt table must
@@ -301,12 +312,7 @@ TEST_F(StoreUtilsRepairTest, AWriteAheadLogOfAnotherDatabaseBesideTheFileIsMoved
         // written back: its log and index copied beside the store's file.
         const fs::path other = dir.path() / "other.db";
         Db db(other);
-        db.Exec("PRAGMA journal_mode=WAL");
-        db.Exec("PRAGMA wal_autocheckpoint=0");
-        db.Exec(
-            "CREATE TABLE data_sync(Key TEXT PRIMARY KEY, Type INTEGER DEFAULT(0), Long "
-            "INTEGER DEFAULT(0), Double REAL DEFAULT(0), String TEXT DEFAULT(''), Bytes BLOB "
-            "DEFAULT(NULL), IsUpdate INTEGER DEFAULT(0))");
+        StartWalTable(db);
         db.Exec("INSERT INTO data_sync (Key, Type, Long) VALUES ('intruder', 2, 1)");
         fs::copy_file(other.string() + "-wal", wal);
         fs::copy_file(other.string() + "-shm", shm);
@@ -341,12 +347,7 @@ TEST_F(StoreUtilsRepairTest, AWriteAheadLogOfAnotherDatabaseBesideTheFileIsMoved
     const fs::path walFile = dir.path() / "wal.db";
     {
         Db db(walFile);
-        db.Exec("PRAGMA journal_mode=WAL");
-        db.Exec("PRAGMA wal_autocheckpoint=0");
-        db.Exec(
-            "CREATE TABLE data_sync(Key TEXT PRIMARY KEY, Type INTEGER DEFAULT(0), Long "
-            "INTEGER DEFAULT(0), Double REAL DEFAULT(0), String TEXT DEFAULT(''), Bytes BLOB "
-            "DEFAULT(NULL), IsUpdate INTEGER DEFAULT(0))");
+        StartWalTable(db);
         db.Exec("INSERT INTO data_sync (Key, Type, Long) VALUES ('in the log', 2, 1)");
         // Closed as a crash would leave it: the row is in the log alone.
         sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

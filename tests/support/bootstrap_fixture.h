@@ -19,6 +19,13 @@
 
 namespace qxtest {
 
+// The files of module GameMain in the internal storage folder: the module in
+// use, its record, the next-use backup and its record.
+inline const std::string kModule = "Release_GameMain.dll.bytes";
+inline const std::string kRecord = "QXHOT_Release_GameMain";
+inline const std::string kBackup = "Release_BackUp_GameMain.dll.bytes";
+inline const std::string kBackupRecord = "QXHOT_Back_Release_GameMain";
+
 class BootstrapFixture : public ::testing::Test {
   protected:
     void SetUp() override;
